@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/Biquad.h"
+#include "engine/ChannelSettings.h"
+
+#include <atomic>
+
+namespace zbs
+{
+
+// The signal model of one compressor unit, run at the oversampled rate. Levels and reduction in dB
+// (reduction positive), times in seconds. Only grMeter and colourLed are shared with other threads.
+struct Channel
+{
+    std::atomic<float> grMeter { 0.0f }; // largest reduction of the last block, dB
+    std::atomic<int> colourLed { 0 };    // distortion indicator: 0 dark, 1 at 0.25 %, 2 at 3 %
+
+    double sampleRate = 48000.0;
+    bool configured = false;
+    ChannelSettings settings;
+
+    double threshold = 0.0, knee = 0.0, ratio = 1.0;
+    bool secondStage = false;
+    double threshold2 = 0.0, knee2 = 0.0, ratio2 = 1.0;
+    double inputGain = 1.0, outputGain = 1.0;
+    double attackTime = 0.001, releaseTime = 0.1;
+    double attackCoeff = 0.1;
+    double invSampleRate = 0.0;
+
+    Biquad detHighPass;
+    Biquad detBandEmphasis;
+    Biquad audioHighPass1;
+    Biquad audioHighPass2;
+    Biquad dcBlocker;
+    Biquad colourLowPass;
+    Biquad lowBump;
+
+    double grDb = 0.0;
+    double optoFast = 0.0, optoSlow = 0.0;
+    double optoMemory = 0.0;
+    double rmsPower = 0.0;
+    double peakFollower = 0.0;
+    double driveFollower = 0.0;
+    double audioIn = 0.0;
+    double detectorIn = 0.0;
+    double dryIn = 0.0;
+    double prevSine = 0.0;
+    double bypassGain = 1.0;
+    double bypassStep = 0.001;
+    double grPeak = 0.0;
+    double mixSmoothed = 1.0;
+    double mixCoeff = 0.001;
+
+    // Derives gains, curve, times and filter coefficients from a snapshot; a no-op when nothing changed.
+    void configure (const ChannelSettings& s);
+
+    // Clears every filter and envelope state for a fresh start at oversampledRate (Hz); keeps the
+    // settings copy and the published meter values.
+    void reset (double oversampledRate);
+
+    // First half of a sample: takes the raw input, returns the detector signal (offered as link input).
+    double pre (double x);
+
+    // Second half of a sample: takes the link input, returns the output sample.
+    double post (double link);
+
+    // After each block: publishes the block's largest reduction and the distortion indicator, and
+    // restarts the reduction peak.
+    void publishMeters();
+
+private:
+    double detectorLevelDb (double d);
+    double targetReduction (double levelDb) const;
+    double followStandard (double target);
+    double followOpto (double target);
+    double colour (double y, double reduction, double& distortion);
+};
+
+} // namespace zbs

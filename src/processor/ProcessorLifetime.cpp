@@ -1,0 +1,62 @@
+#include "processor/ZBProcessor.h"
+
+juce::AudioProcessor::BusesProperties ZBProcessor::makeBuses()
+{
+    // LV2 has no optional ports: a host may leave a disabled bus's ports unconnected, which the LV2
+    // wrapper does not guard against, so the sidechain is declared enabled there.
+    const bool sidechainEnabled = juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_LV2;
+
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+        .withInput ("Link In", juce::AudioChannelSet::stereo(), sidechainEnabled);
+}
+
+ZBProcessor::ZBProcessor()
+    : juce::AudioProcessor (makeBuses()),
+      apvts (*this, nullptr, "PARAMS", createLayout())
+{
+    for (int unit = 0; unit < 2; ++unit)
+        for (int k = 0; k < kNumLinked; ++k)
+            unitValues[(size_t) unit][(size_t) k] = apvts.getRawParameterValue (unitPrefix (unit) + kLinkedIds[(size_t) k]);
+
+    linkValue = apvts.getRawParameterValue ("link");
+    cablesValue = apvts.getRawParameterValue ("cables");
+
+    for (int unit = 0; unit < 2; ++unit)
+        for (auto* suffix : kLinkedIds)
+            apvts.addParameterListener (unitPrefix (unit) + suffix, this);
+
+    apvts.addParameterListener ("link", this);
+}
+
+ZBProcessor::~ZBProcessor()
+{
+    cancelPendingUpdate();
+
+    for (int unit = 0; unit < 2; ++unit)
+        for (auto* suffix : kLinkedIds)
+            apvts.removeParameterListener (unitPrefix (unit) + suffix, this);
+
+    apvts.removeParameterListener ("link", this);
+}
+
+const juce::String ZBProcessor::getName() const { return "KQ-Zerbane"; }
+
+double ZBProcessor::getTailLengthSeconds() const { return 0.0; }
+bool ZBProcessor::acceptsMidi() const { return false; }
+bool ZBProcessor::producesMidi() const { return false; }
+bool ZBProcessor::isMidiEffect() const { return false; }
+
+bool ZBProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* ZBProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+// The framework's wrappers create the plug-in through this entry point.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZBProcessor();
+}

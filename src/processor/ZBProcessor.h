@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/Channel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// The plug-in processor: two compressor units (A = left or mono, B = right) driven by 20 parameters.
+class ZBProcessor : public juce::AudioProcessor,
+                    private juce::AudioProcessorValueTreeState::Listener,
+                    private juce::AsyncUpdater
+{
+public:
+    // Per-unit parameter suffixes; the position is the suffix index used by link slots and copies.
+    static constexpr std::array<const char*, 9> kLinkedIds { "in", "att", "rel", "out", "ratio", "audio", "det", "on", "mix" };
+    static constexpr int kNumLinked = (int) kLinkedIds.size();
+
+    ZBProcessor();
+    ~ZBProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    // "a_" for unit 0, "b_" for any other unit.
+    static juce::String unitPrefix (int unit);
+
+    // Snapshot of one unit's settings from the current parameter values (unit 0 = A, any other = B).
+    zbs::ChannelSettings readUnit (int unit) const;
+
+    // Copies the nine settings of unit `from` onto unit `to` as host gestures.
+    void copyUnit (int from, int to);
+
+    // Applies factory program `program` to one unit (0 = A, 1 = B) and engages it; mix stays.
+    void applyPreset (int unit, int program);
+
+    juce::AudioProcessorValueTreeState apvts;
+    zbs::Channel channels[2];
+
+private:
+    static BusesProperties makeBuses();
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+    void syncParam (int unit, int index, float value);
+
+    void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    std::atomic<bool> syncing { false };
+    std::array<std::atomic<float>, 2 * kNumLinked> pendingValues {};
+    std::atomic<uint32_t> pendingMask { 0 };
+    std::atomic<bool> copyPending { false };
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<juce::dsp::Oversampling<float>> linkOversampler;
+    juce::AudioBuffer<float> linkBuffer;
+
+    int currentProgram = 0;
+    int preparedChannels = 0;
+    int preparedBlockSize = 0;
+
+    // Raw parameter values resolved once, so the audio thread never builds ID strings.
+    std::array<std::array<std::atomic<float>*, kNumLinked>, 2> unitValues {};
+    std::atomic<float>* linkValue = nullptr;
+    std::atomic<float>* cablesValue = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZBProcessor)
+};

@@ -1,0 +1,163 @@
+#include "processor/ZBProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+enum class Kind { knob, choice, toggle, mix };
+
+struct Expected
+{
+    const char* id;
+    const char* name;
+    Kind kind;
+    float end;
+    float defaultPlain;
+    const char* defaultText;
+};
+
+// Host index order as the host sees it.
+const Expected kExpected[] = {
+    { "a_in", "A Input", Kind::knob, 10.5f, 5.0f, "5.0" },
+    { "a_att", "A Attack", Kind::knob, 10.5f, 5.0f, "5.0" },
+    { "a_rel", "A Release", Kind::knob, 10.5f, 5.0f, "5.0" },
+    { "a_out", "A Output", Kind::knob, 10.5f, 5.0f, "5.0" },
+    { "a_ratio", "A Ratio", Kind::choice, 7.0f, 4.0f, "6:1" },
+    { "a_audio", "A Audio", Kind::choice, 5.0f, 0.0f, "Norm" },
+    { "a_det", "A Detector", Kind::choice, 7.0f, 0.0f, "Norm" },
+    { "a_on", "A In", Kind::toggle, 1.0f, 1.0f, "On" },
+    { "a_mix", "A Mix", Kind::mix, 100.0f, 100.0f, "100%" },
+    { "b_in", "B Input", Kind::knob, 10.5f, 5.0f, "5.0" },
+    { "b_att", "B Attack", Kind::knob, 10.5f, 5.0f, "5.0" },
+    { "b_rel", "B Release", Kind::knob, 10.5f, 5.0f, "5.0" },
+    { "b_out", "B Output", Kind::knob, 10.5f, 5.0f, "5.0" },
+    { "b_ratio", "B Ratio", Kind::choice, 7.0f, 4.0f, "6:1" },
+    { "b_audio", "B Audio", Kind::choice, 5.0f, 0.0f, "Norm" },
+    { "b_det", "B Detector", Kind::choice, 7.0f, 0.0f, "Norm" },
+    { "b_on", "B In", Kind::toggle, 1.0f, 1.0f, "On" },
+    { "b_mix", "B Mix", Kind::mix, 100.0f, 100.0f, "100%" },
+    { "link", "Stereo Link", Kind::toggle, 1.0f, 0.0f, "Off" },
+    { "cables", "Link Cables", Kind::choice, 2.0f, 0.0f, "Collegati" },
+};
+
+juce::RangedAudioParameter& ranged (juce::AudioProcessorParameter* p)
+{
+    auto* r = dynamic_cast<juce::RangedAudioParameter*> (p);
+    if (r == nullptr)
+        throw std::runtime_error ("not a ranged parameter");
+    return *r;
+}
+
+juce::String textFor (juce::RangedAudioParameter& p, float plain)
+{
+    return p.getText (p.convertTo0to1 (plain), 100);
+}
+} // namespace
+
+TEST (ParameterSet, HostSeesTwentyParametersInCreationOrder)
+{
+    ZBProcessor processor;
+    const auto& params = processor.getParameters();
+    ASSERT_EQ (params.size(), 20);
+
+    for (int i = 0; i < params.size(); ++i)
+    {
+        const auto& e = kExpected[i];
+        SCOPED_TRACE (e.id);
+        auto& p = ranged (params[i]);
+        const auto range = p.getNormalisableRange();
+
+        EXPECT_EQ (p.getParameterID(), e.id);
+        EXPECT_EQ (p.getName (100), e.name);
+        EXPECT_EQ (p.getVersionHint(), 1);
+        EXPECT_EQ (range.start, 0.0f);
+        EXPECT_EQ (range.end, e.end);
+        EXPECT_EQ (range.skew, 1.0f);
+        EXPECT_FALSE (range.symmetricSkew);
+        EXPECT_EQ (p.convertFrom0to1 (p.getDefaultValue()), e.defaultPlain);
+        EXPECT_EQ (p.getCurrentValueAsText(), e.defaultText);
+        EXPECT_TRUE (p.isAutomatable());
+        EXPECT_FALSE (p.isMetaParameter());
+        EXPECT_EQ (p.getCategory(), juce::AudioProcessorParameter::genericParameter);
+        EXPECT_EQ (processor.apvts.getParameter (e.id), &p);
+
+        switch (e.kind)
+        {
+            case Kind::knob:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&p), nullptr);
+                EXPECT_EQ (range.interval, 0.01f);
+                EXPECT_EQ (p.getLabel(), "");
+                break;
+            case Kind::mix:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&p), nullptr);
+                EXPECT_EQ (range.interval, 0.1f);
+                EXPECT_EQ (p.getLabel(), "%");
+                break;
+            case Kind::choice:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (&p), nullptr);
+                break;
+            case Kind::toggle:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (&p), nullptr);
+                break;
+        }
+    }
+}
+
+TEST (ParameterSet, ChoiceLabelsByIndex)
+{
+    ZBProcessor processor;
+    const std::pair<const char*, juce::StringArray> choices[] = {
+        { "a_ratio", { "1:1", "2:1", "3:1", "4:1", "6:1", "10:1 Opto", "20:1", "Nuke" } },
+        { "b_audio", { "Norm", "HP", "Dist 2", "Dist 2 + HP", "Dist 3", "Dist 3 + HP" } },
+        { "a_det", { "Norm", "HP", "Band Emphasis", "HP + Band", "Link", "Link + HP", "Link + Band", "Link + HP + Band" } },
+        { "cables", { "Collegati", "Scollegati", "Sidechain esterno" } },
+    };
+
+    for (const auto& [id, labels] : choices)
+    {
+        SCOPED_TRACE (id);
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (id));
+        ASSERT_NE (choice, nullptr);
+        EXPECT_EQ (choice->choices, labels);
+        for (int i = 0; i < labels.size(); ++i)
+            EXPECT_EQ (textFor (*choice, (float) i), labels[i]);
+    }
+}
+
+TEST (ParameterSet, KnobAndPercentTexts)
+{
+    ZBProcessor processor;
+    auto& knob = *processor.apvts.getParameter ("b_rel");
+    auto& mix = *processor.apvts.getParameter ("a_mix");
+
+    const std::pair<float, const char*> knobCases[] = { { 0.0f, "0.0" }, { 5.0f, "5.0" }, { 10.5f, "10.5" }, { 3.27f, "3.3" }, { 7.04f, "7.0" } };
+    for (const auto& [plain, text] : knobCases)
+        EXPECT_EQ (textFor (knob, plain), text) << plain;
+
+    // Ties go to the even integer.
+    const std::pair<float, const char*> mixCases[] = { { 100.0f, "100%" }, { 37.4f, "37%" }, { 50.5f, "50%" }, { 51.5f, "52%" },
+                                                       { 0.5f, "0%" }, { 1.5f, "2%" }, { 99.5f, "100%" }, { 0.0f, "0%" } };
+    for (const auto& [plain, text] : mixCases)
+        EXPECT_EQ (textFor (mix, plain), text) << plain;
+}
+
+TEST (ParameterSet, RangesSnapToTheirSteps)
+{
+    ZBProcessor processor;
+    auto& knob = *processor.apvts.getParameter ("a_in");
+    auto& mix = *processor.apvts.getParameter ("b_mix");
+    auto& ratio = *processor.apvts.getParameter ("a_ratio");
+
+    knob.setValueNotifyingHost (1.0f);
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("a_in")->load(), 10.5f);
+
+    knob.setValueNotifyingHost (knob.convertTo0to1 (3.14159f));
+    EXPECT_NEAR (processor.apvts.getRawParameterValue ("a_in")->load(), 3.14f, 1e-5f);
+
+    mix.setValueNotifyingHost (mix.convertTo0to1 (42.437f));
+    EXPECT_NEAR (processor.apvts.getRawParameterValue ("b_mix")->load(), 42.4f, 1e-4f);
+
+    // A normalised value between two entries lands on the nearest one, a whole index.
+    ratio.setValueNotifyingHost (0.3f);
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("a_ratio")->load(), 2.0f);
+}
