@@ -1,8 +1,42 @@
+#include "processor/FactoryPresets.h"
 #include "processor/ZBProcessor.h"
 
-int ZBProcessor::getNumPrograms() { return 1; }
+int ZBProcessor::getNumPrograms() { return (int) kPresets.size(); }
+
 int ZBProcessor::getCurrentProgram() { return currentProgram; }
-void ZBProcessor::setCurrentProgram (int) {}
-const juce::String ZBProcessor::getProgramName (int) { return {}; }
+
+void ZBProcessor::setCurrentProgram (int index)
+{
+    currentProgram = clampPresetIndex (index);
+    applyPreset (0, currentProgram);
+    applyPreset (1, currentProgram);
+}
+
+const juce::String ZBProcessor::getProgramName (int index)
+{
+    return juce::String::fromUTF8 (kPresets[(size_t) clampPresetIndex (index)].name);
+}
+
+// The factory names are fixed.
 void ZBProcessor::changeProgramName (int, const juce::String&) {}
-void ZBProcessor::applyPreset (int, int) {}
+
+void ZBProcessor::applyPreset (int unit, int program)
+{
+    const auto& row = kPresets[(size_t) clampPresetIndex (program)];
+    const std::pair<const char*, float> values[] = {
+        { "in", row.input },           { "att", row.attack },         { "rel", row.release },
+        { "out", row.output },         { "ratio", (float) row.ratio }, { "audio", (float) row.audio },
+        { "det", (float) row.detector }, { "on", 1.0f },
+    };
+
+    // No equality test: every one of the eight is sent to the host as a gesture, so a program always lands.
+    for (const auto& [suffix, plain] : values)
+    {
+        if (auto* parameter = apvts.getParameter (unitPrefix (unit) + suffix))
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+            parameter->endChangeGesture();
+        }
+    }
+}

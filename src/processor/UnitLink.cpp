@@ -1,17 +1,117 @@
 #include "processor/ZBProcessor.h"
 
-void ZBProcessor::parameterChanged (const juce::String&, float)
+namespace
 {
+constexpr uint32_t slotBit (int slot) { return uint32_t { 1 } << slot; }
+
+// A change the system makes itself, framed as a gesture so the host records it like a user's move.
+void setAsGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalisedValue);
+    parameter.endChangeGesture();
+}
+
+// Position of the ID's suffix (after the two-character unit prefix) in kLinkedIds, or -1.
+// Compares characters in place: this runs on whichever thread changed the parameter, the audio thread included.
+int linkedIndexOf (const juce::String& parameterID)
+{
+    auto suffix = parameterID.getCharPointer();
+    for (int i = 0; i < 2; ++i)
+        if (suffix.getAndAdvance() == 0)
+            return -1;
+
+    for (int k = 0; k < ZBProcessor::kNumLinked; ++k)
+        if (suffix.compare (juce::CharPointer_ASCII (ZBProcessor::kLinkedIds[(size_t) k])) == 0)
+            return k;
+
+    return -1;
+}
+} // namespace
+
+void ZBProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    // Switching the link on makes B copy A once; the copy waits for the message loop even on the message thread.
+    if (parameterID == "link")
+    {
+        if (newValue > 0.5f)
+        {
+            copyPending.store (true);
+            triggerAsyncUpdate();
+        }
+        return;
+    }
+
+    if (syncing.load (std::memory_order_relaxed) || linkValue->load() <= 0.5f)
+        return;
+
+    const int target = parameterID.startsWith ("a_") ? 1 : 0;
+    const int index = linkedIndexOf (parameterID);
+    if (index < 0)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        syncParam (target, index, newValue);
+        return;
+    }
+
+    // Any other thread only parks the value; the message thread applies it, the last value of a slot winning.
+    const int slot = target * kNumLinked + index;
+    pendingValues[(size_t) slot].store (newValue);
+    pendingMask.fetch_or (slotBit (slot));
+    triggerAsyncUpdate();
+}
+
+void ZBProcessor::syncParam (int unit, int index, float value)
+{
+    auto* parameter = apvts.getParameter (unitPrefix (unit) + kLinkedIds[(size_t) index]);
+    if (parameter == nullptr)
+        return;
+
+    const float normalised = parameter->convertTo0to1 (value);
+    if (std::abs (parameter->getValue() - normalised) < 1.0e-6f)
+        return;
+
+    // The mirror's own listener call must not bounce back onto the unit it came from.
+    const bool wasSyncing = syncing.load (std::memory_order_relaxed);
+    syncing.store (true, std::memory_order_relaxed);
+    setAsGesture (*parameter, normalised);
+    syncing.store (wasSyncing, std::memory_order_relaxed);
 }
 
 void ZBProcessor::handleAsyncUpdate()
 {
+    if (copyPending.exchange (false))
+    {
+        const bool wasSyncing = syncing.load (std::memory_order_relaxed);
+        syncing.store (true, std::memory_order_relaxed);
+        copyUnit (0, 1);
+        syncing.store (wasSyncing, std::memory_order_relaxed);
+    }
+
+    const uint32_t mask = pendingMask.exchange (0);
+
+    // Mirrors parked while the link was on are dropped if it has been switched off since.
+    if (linkValue->load() <= 0.5f)
+        return;
+
+    // Ascending slots: mirrors onto A (0..8) come before mirrors onto B (9..17).
+    for (int slot = 0; slot < 2 * kNumLinked; ++slot)
+        if ((mask & slotBit (slot)) != 0)
+            syncParam (slot >= kNumLinked ? 1 : 0, slot % kNumLinked, pendingValues[(size_t) slot].load());
 }
 
-void ZBProcessor::syncParam (int, int, float)
+void ZBProcessor::copyUnit (int from, int to)
 {
-}
+    for (auto* suffix : kLinkedIds)
+    {
+        auto* source = apvts.getParameter (unitPrefix (from) + suffix);
+        auto* destination = apvts.getParameter (unitPrefix (to) + suffix);
+        if (source == nullptr || destination == nullptr)
+            continue;
 
-void ZBProcessor::copyUnit (int, int)
-{
+        // No equality test: the host hears of every destination parameter, changed or not.
+        setAsGesture (*destination, source->getValue());
+    }
 }
