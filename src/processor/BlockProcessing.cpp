@@ -1,5 +1,7 @@
 #include "processor/ZBProcessor.h"
 
+#include <algorithm>
+
 zbs::ChannelSettings ZBProcessor::readUnit (int unit) const
 {
     const auto& v = unitValues[unit == 0 ? 0 : 1];
@@ -16,11 +18,97 @@ zbs::ChannelSettings ZBProcessor::readUnit (int unit) const
     return s;
 }
 
-// Until the units are wired in, audio passes through unchanged.
-void ZBProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+ZBProcessor::LinkSource ZBProcessor::linkSourceFor (int cables, const juce::AudioBuffer<float>& buffer) const
 {
+    if (cables == 0)
+        return LinkSource::otherUnit;
+
+    if (cables != 2 || getBusCount (true) < 2)
+        return LinkSource::none;
+
+    // A disabled "Link In", or a buffer that does not carry its channels, leaves the link inputs silent.
+    const int count = getChannelCountOfBus (true, 1);
+    const bool present = count > 0 && getChannelIndexInProcessBlockBuffer (true, 1, count - 1) < buffer.getNumChannels();
+    return present ? LinkSource::sidechain : LinkSource::none;
 }
 
-void ZBProcessor::processSlice (juce::AudioBuffer<float>&, int, int)
+void ZBProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    juce::ScopedNoDenormals noDenormals;
+
+    const int n = buffer.getNumSamples();
+    const int mainChannels = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;
+    const int nCh = std::min ({ preparedChannels, mainChannels, buffer.getNumChannels() });
+    if (n <= 0 || nCh <= 0)
+        return;
+
+    // Settings are sampled once per host block; both units follow them even when B has no channel.
+    channels[0].configure (readUnit (0));
+    channels[1].configure (readUnit (1));
+
+    const auto source = linkSourceFor ((int) cablesValue->load(), buffer);
+
+    // The oversamplers hold at most the prepared block size, so a longer block goes through in pieces.
+    for (int start = 0; start < n; start += preparedBlockSize)
+        processSlice (buffer, start, std::min (preparedBlockSize, n - start), nCh, source);
+
+    channels[0].publishMeters();
+    channels[1].publishMeters();
+}
+
+void ZBProcessor::processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels,
+                                LinkSource source)
+{
+    const float* scL = nullptr;
+    const float* scR = nullptr;
+
+    if (source == LinkSource::sidechain)
+    {
+        const int first = getChannelIndexInProcessBlockBuffer (true, 1, 0);
+        const int second = getChannelCountOfBus (true, 1) > 1 ? first + 1 : first; // a mono sidechain feeds both units
+
+        // Never longer than the size prepared, so this only adjusts the view on memory already held.
+        linkBuffer.setSize (2, numSamples, false, false, true);
+        linkBuffer.copyFrom (0, 0, buffer, first, startSample, numSamples);
+        linkBuffer.copyFrom (1, 0, buffer, second, startSample, numSamples);
+
+        const auto upLink = linkOversampler->processSamplesUp (juce::dsp::AudioBlock<const float> (linkBuffer));
+        scL = upLink.getChannelPointer (0);
+        scR = upLink.getChannelPointer (1);
+    }
+
+    juce::dsp::AudioBlock<float> main (buffer.getArrayOfWritePointers(), (size_t) numChannels,
+                                       (size_t) startSample, (size_t) numSamples);
+    const auto up = oversampler->processSamplesUp (main);
+    float* upL = up.getChannelPointer (0);
+    float* upR = numChannels > 1 ? up.getChannelPointer (1) : nullptr;
+
+    auto& unitA = channels[0];
+    auto& unitB = channels[1];
+    const size_t upSamples = 2 * (size_t) numSamples;
+
+    // Both detector signals of a sample exist before either unit computes its output.
+    for (size_t i = 0; i < upSamples; ++i)
+    {
+        const double dA = unitA.pre (upL[i]);
+        const double dB = upR != nullptr ? unitB.pre (upR[i]) : 0.0;
+
+        double linkA = 0.0, linkB = 0.0;
+        if (source == LinkSource::otherUnit)
+        {
+            linkA = dB;
+            linkB = dA;
+        }
+        else if (source == LinkSource::sidechain)
+        {
+            linkA = scL[i];
+            linkB = scR[i];
+        }
+
+        upL[i] = (float) unitA.post (linkA);
+        if (upR != nullptr)
+            upR[i] = (float) unitB.post (linkB);
+    }
+
+    oversampler->processSamplesDown (main);
 }

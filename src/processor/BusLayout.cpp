@@ -1,12 +1,50 @@
 #include "processor/ZBProcessor.h"
 
-bool ZBProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+#include <algorithm>
+
+namespace
 {
-    return layouts.getMainInputChannelSet() == layouts.getMainOutputChannelSet();
+bool isMonoOrStereo (const juce::AudioChannelSet& set)
+{
+    return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
 }
 
-void ZBProcessor::prepareToPlay (double, int)
+// One 2x half-band IIR stage at maximum quality; the fractional latency is rounded when reported, not compensated.
+std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels, int maxBlockSize)
 {
+    auto oversampling = std::make_unique<juce::dsp::Oversampling<float>> (
+        (size_t) numChannels, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversampling->initProcessing ((size_t) maxBlockSize);
+    return oversampling;
+}
+} // namespace
+
+bool ZBProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto mainSet = layouts.getMainInputChannelSet();
+    if (mainSet != layouts.getMainOutputChannelSet() || ! isMonoOrStereo (mainSet))
+        return false;
+
+    const auto linkSet = layouts.getChannelSet (true, 1);
+    return linkSet.isDisabled() || isMonoOrStereo (linkSet);
+}
+
+void ZBProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    preparedChannels = std::max (1, getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0);
+
+    // A host announcing no block size still gets buffers of one sample, so slicing always advances.
+    preparedBlockSize = std::max (1, maximumExpectedSamplesPerBlock);
+
+    oversampler = makeOversampler (preparedChannels, preparedBlockSize);
+    linkOversampler = makeOversampler (2, preparedBlockSize);
+    linkBuffer.setSize (2, preparedBlockSize, false, false, true);
+
+    // The framework tells the host only when the value actually changes.
+    setLatencySamples (juce::roundToInt (oversampler->getLatencyInSamples()));
+
+    for (auto& unit : channels)
+        unit.reset (2.0 * sampleRate);
 }
 
 void ZBProcessor::releaseResources()

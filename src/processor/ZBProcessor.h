@@ -73,7 +73,14 @@ private:
     void handleAsyncUpdate() override;
     void syncParam (int unit, int index, float value);
 
-    void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    // What the units' link inputs carry in a block: nothing, each other's detector signal, or "Link In".
+    enum class LinkSource { none, otherUnit, sidechain };
+
+    LinkSource linkSourceFor (int cables, const juce::AudioBuffer<float>& buffer) const;
+
+    // Runs the first numChannels channels through both units over at most preparedBlockSize samples;
+    // the units are already configured for the block.
+    void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels, LinkSource source);
 
     std::atomic<bool> syncing { false };
     std::array<std::atomic<float>, 2 * kNumLinked> pendingValues {};
