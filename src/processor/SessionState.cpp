@@ -1,9 +1,85 @@
 #include "processor/ZBProcessor.h"
 
-void ZBProcessor::getStateInformation (juce::MemoryBlock&)
+#include <cmath>
+
+namespace
 {
+const juce::Identifier kProgramProperty { "program" };
+const juce::Identifier kParamType { "PARAM" }; // the value-tree state's own child and attribute names
+const juce::Identifier kIdProperty { "id" };
+const juce::Identifier kValueProperty { "value" };
+
+constexpr uint32_t kXmlMagic = 0x21324356; // "VC2!", the framework's binary XML tag
+
+// The framework's binary XML form: magic, text length, text. The text is copied into its own
+// zero-terminated buffer, so a blob cut inside a multi-byte character is never read past its end,
+// and is converted character by character, which stays within bounds on malformed UTF-8 too.
+std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != kXmlMagic)
+        return {};
+
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (storedLength <= 0)
+        return {};
+
+    const auto textLength = (size_t) juce::jmin (sizeInBytes - 8, storedLength);
+    juce::MemoryBlock text (textLength + 1, true);
+    text.copyFrom (juce::addBytesToPointer (data, 8), 0, textLength);
+    const auto* start = static_cast<const char*> (text.getData());
+    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + textLength)));
+}
+// The tree a restore hands to the value-tree state, built from the decoded element.
+juce::ValueTree treeToRestore (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& apvts)
+{
+    // The root may be spelt in another case: the tree takes the state's own type,
+    // so the next save and everything that looks the tree up by type still find it.
+    juce::ValueTree tree (apvts.state.getType());
+    tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
+
+    // A value that is not a number counts as no value: the parameter returns to its default instead of NaN.
+    for (auto child : tree)
+        if (child.hasProperty (kValueProperty) && std::isnan ((float) child.getProperty (kValueProperty)))
+            child.removeProperty (kValueProperty, nullptr);
+
+    // A parameter the data does not mention keeps its current value instead of falling back to its default.
+    for (auto* parameter : apvts.processor.getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
+        if (! tree.getChildWithProperty (kIdProperty, id).isValid())
+        {
+            juce::ValueTree child (kParamType);
+            child.setProperty (kIdProperty, id, nullptr);
+            child.setProperty (kValueProperty, apvts.getRawParameterValue (id)->load(), nullptr);
+            tree.appendChild (child, nullptr);
+        }
+    }
+
+    return tree;
+}
+} // namespace
+
+void ZBProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    state.setProperty (kProgramProperty, currentProgram, nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
 }
 
-void ZBProcessor::setStateInformation (const void*, int)
+void ZBProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const auto xml = xmlFromBlob (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    const auto restored = treeToRestore (*xml, apvts);
+    currentProgram = restored.getProperty (kProgramProperty, 0);
+
+    // Restored values are already per unit; mirroring them would overwrite one unit with the other.
+    const bool wasSyncing = syncing.load (std::memory_order_relaxed);
+    syncing.store (true, std::memory_order_relaxed);
+    apvts.replaceState (restored);
+    syncing.store (wasSyncing, std::memory_order_relaxed);
 }

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -141,8 +142,15 @@ struct HostSession
         host.processorGone();
     }
 
-    // One turn of the message loop, long enough for posted updates to arrive.
-    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+    // Runs the message loop until everything posted so far has been delivered: the queue is first in,
+    // first out, so once a marker posted now has arrived, so have the updates queued before it.
+    static void pump()
+    {
+        auto arrived = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
+        for (int turns = 0; turns < 1000 && ! arrived->load(); ++turns)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
 };
 
 // Every parameter ID with a unit prefix, A first, in suffix order.
