@@ -1,0 +1,370 @@
+#include "processor/ZBProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String output; // standard output and error together
+};
+
+Run runRenderer (const juce::StringArray& args)
+{
+    juce::StringArray command { ZB_RENDER_EXE };
+    command.addArray (args);
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return {};
+    Run run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+juce::AudioFormatManager& formats()
+{
+    static juce::AudioFormatManager manager;
+    if (manager.getNumKnownFormats() == 0)
+        manager.registerBasicFormats();
+    return manager;
+}
+
+struct Audio
+{
+    juce::AudioBuffer<float> samples;
+    double rate = 0;
+    int bits = 0;
+    bool floating = false;
+};
+
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& samples, double rate, int bits)
+{
+    auto* format = formats().findFormatForFileExtension (file.getFileExtension());
+    ASSERT_NE (format, nullptr);
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), rate, (unsigned int) samples.getNumChannels(), bits, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()));
+}
+
+Audio readAudio (const juce::File& file)
+{
+    Audio audio;
+    std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
+    if (reader == nullptr)
+        return audio;
+    audio.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio.samples, 0, (int) reader->lengthInSamples, 0, true, true);
+    audio.rate = reader->sampleRate;
+    audio.bits = (int) reader->bitsPerSample;
+    audio.floating = reader->usesFloatingPointData;
+    return audio;
+}
+
+// A few inharmonic partials per channel: band-limited, with one clear correlation peak.
+juce::AudioBuffer<float> music (int channels, double rate, double seconds, float level)
+{
+    juce::AudioBuffer<float> buffer (channels, (int) (rate * seconds));
+    const double partials[2][3] = { { 311.0, 1237.0, 3001.0 }, { 173.0, 877.0, 2203.0 } };
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            double v = 0;
+            for (int k = 0; k < 3; ++k)
+                v += std::sin (2.0 * juce::MathConstants<double>::pi * partials[ch % 2][k] * i / rate) / (k + 1.0);
+            buffer.setSample (ch, i, (float) (level * v / 1.84));
+        }
+    return buffer;
+}
+
+// The shift of `out` against `in` (in samples, within ±maxLag) with the highest correlation.
+int bestLag (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int channel, int maxLag = 20)
+{
+    int best = 0;
+    double bestScore = -1e300;
+    for (int lag = -maxLag; lag <= maxLag; ++lag)
+    {
+        double score = 0;
+        for (int n = maxLag; n < in.getNumSamples() - maxLag; ++n)
+            score += in.getSample (channel, n) * out.getSample (channel, n + lag);
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+double rmsDb (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    return juce::Decibels::gainToDecibels ((double) buffer.getRMSLevel (channel, 0, buffer.getNumSamples()), -300.0);
+}
+
+// The largest gain reduction that the summary line of `unit` ('A' or 'B') reports, or -1 without such a line.
+float reportedReduction (const juce::String& output, char unit)
+{
+    const juce::String prefix = juce::String ("Unit ") + unit + ": largest gain reduction ";
+    if (! output.contains (prefix))
+        return -1.0f;
+    return output.fromFirstOccurrenceOf (prefix, false, false).getFloatValue();
+}
+
+bool sameAudio (const Audio& a, const Audio& b)
+{
+    if (a.samples.getNumChannels() != b.samples.getNumChannels() || a.samples.getNumSamples() != b.samples.getNumSamples())
+        return false;
+    for (int ch = 0; ch < a.samples.getNumChannels(); ++ch)
+        for (int i = 0; i < a.samples.getNumSamples(); ++i)
+            if (a.samples.getSample (ch, i) != b.samples.getSample (ch, i))
+                return false;
+    return true;
+}
+
+const juce::StringArray kUnity { "--set", "a_in=3.75", "--set", "b_in=3.75", "--set", "a_ratio=0", "--set", "b_ratio=0" };
+
+class Renderer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zb-render-test", "");
+        ASSERT_TRUE (dir.createDirectory());
+    }
+
+    void TearDown() override { dir.deleteRecursively(); }
+
+    juce::String path (const char* name) const { return dir.getChildFile (name).getFullPathName(); }
+
+    // Every file in the folder (hidden ones too) with its content.
+    std::map<juce::String, juce::MemoryBlock> folderContents() const
+    {
+        std::map<juce::String, juce::MemoryBlock> contents;
+        for (const auto& f : dir.findChildFiles (juce::File::findFilesAndDirectories, true))
+        {
+            juce::MemoryBlock data;
+            f.loadFileAsData (data);
+            contents[f.getRelativePathFrom (dir)] = data;
+        }
+        return contents;
+    }
+
+    Audio render (juce::StringArray args, const char* input, const char* output)
+    {
+        args.add (path (input));
+        args.add (path (output));
+        const auto run = runRenderer (args);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return readAudio (dir.getChildFile (output));
+    }
+
+    juce::File dir;
+};
+} // namespace
+
+TEST_F (Renderer, RoundTripKeepsFormatLevelAndAlignment)
+{
+    const std::pair<const char*, int> cases[] = { { "in.wav", 24 }, { "in.aiff", 16 }, { "in.flac", 24 } };
+    for (const auto& [name, bits] : cases)
+    {
+        const auto in = music (2, 44100.0, 1.5, 0.25f);
+        writeAudio (dir.getChildFile (name), in, 44100.0, bits);
+        const juce::String outName = juce::String ("out") + juce::File (name).getFileExtension();
+
+        auto args = kUnity;
+        args.addArray ({ path (name), path (outName.toRawUTF8()) });
+        const auto run = runRenderer (args);
+        ASSERT_EQ (run.exitCode, 0) << name << ": " << run.output;
+        EXPECT_EQ (reportedReduction (run.output, 'A'), 0.0f) << run.output;
+        EXPECT_EQ (reportedReduction (run.output, 'B'), 0.0f) << run.output;
+        EXPECT_FALSE (run.output.containsChar ('\r')) << "no progress bar without a terminal";
+
+        const auto out = readAudio (dir.getChildFile (outName));
+        EXPECT_EQ (out.rate, 44100.0) << name;
+        EXPECT_EQ (out.bits, bits) << name;
+        ASSERT_EQ (out.samples.getNumChannels(), 2) << name;
+        ASSERT_EQ (out.samples.getNumSamples(), in.getNumSamples()) << name;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (bestLag (in, out.samples, ch), 0) << name << " channel " << ch;
+            EXPECT_NEAR (rmsDb (out.samples, ch), rmsDb (in, ch), 0.02) << name << " channel " << ch;
+        }
+    }
+    // Nothing but the inputs and the outputs: no temporary file stays behind.
+    EXPECT_EQ (folderContents().size(), 6u);
+}
+
+TEST_F (Renderer, WithoutCompensationTheOutputKeepsTheProcessorsDelay)
+{
+    const auto in = music (2, 44100.0, 1.0, 0.25f);
+    writeAudio (dir.getChildFile ("in.wav"), in, 44100.0, 24);
+
+    ZBProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    const int latency = processor.getLatencySamples();
+    ASSERT_GT (latency, 0);
+
+    auto args = kUnity;
+    args.add ("--no-latency-compensation");
+    const auto out = render (args, "in.wav", "out.wav");
+    ASSERT_EQ (out.samples.getNumSamples(), in.getNumSamples());
+    EXPECT_EQ (bestLag (in, out.samples, 0), latency);
+    EXPECT_EQ (bestLag (in, out.samples, 1), latency);
+}
+
+TEST_F (Renderer, MonoInputWithFloatOutput)
+{
+    writeAudio (dir.getChildFile ("in.wav"), music (1, 48000.0, 1.0, 0.8f), 48000.0, 16);
+    const auto run = runRenderer ({ "--float", path ("in.wav"), path ("out.wav") });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_GT (reportedReduction (run.output, 'A'), 3.0f) << run.output;
+    EXPECT_EQ (reportedReduction (run.output, 'B'), -1.0f) << "unit B does not run on a mono file";
+
+    const auto out = readAudio (dir.getChildFile ("out.wav"));
+    EXPECT_EQ (out.samples.getNumChannels(), 1);
+    EXPECT_EQ (out.rate, 48000.0);
+    EXPECT_EQ (out.bits, 32);
+    EXPECT_TRUE (out.floating);
+}
+
+TEST_F (Renderer, SettingsApplyProgramThenSoundThenEachSet)
+{
+    writeAudio (dir.getChildFile ("in.wav"), music (2, 48000.0, 1.0, 0.5f), 48000.0, 24);
+    const auto base = render ({ "--float" }, "in.wav", "base.wav");
+
+    // Given before the program, the setting still lands after it.
+    const auto louder = render ({ "--float", "--set", "a_out=7.5", "--program", "0" }, "in.wav", "louder.wav");
+    EXPECT_NEAR (rmsDb (louder.samples, 0) - rmsDb (base.samples, 0), 10.0, 0.01);
+    for (int i = 0; i < base.samples.getNumSamples(); ++i)
+        ASSERT_EQ (louder.samples.getSample (1, i), base.samples.getSample (1, i)) << "unit B changed at " << i;
+
+    // A saved sound carrying the same setting.
+    ZBProcessor source;
+    auto* out = source.apvts.getParameter ("a_out");
+    out->setValueNotifyingHost (out->convertTo0to1 (7.5f));
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    juce::XmlElement sound ("KQSUONO");
+    sound.setAttribute ("plugin", "KQ-Zerbane");
+    sound.setAttribute ("name", "Più forte");
+    sound.addTextElement (state.toBase64Encoding());
+    ASSERT_TRUE (sound.writeTo (dir.getChildFile ("forte.kqsuono")));
+
+    const auto fromSound = render ({ "--float", "--sound", path ("forte.kqsuono") }, "in.wav", "sound.wav");
+    EXPECT_TRUE (sameAudio (fromSound, louder));
+    const auto refined = render ({ "--set", "a_out=5", "--float", "--sound", path ("forte.kqsuono") }, "in.wav", "refined.wav");
+    EXPECT_TRUE (sameAudio (refined, base));
+}
+
+TEST_F (Renderer, ProgramsByIndexOrName)
+{
+    writeAudio (dir.getChildFile ("in.wav"), music (2, 48000.0, 0.5, 0.5f), 48000.0, 24);
+    const auto base = render ({}, "in.wav", "base.wav");
+    const auto byIndex = render ({ "--program", "12" }, "in.wav", "index.wav");
+    const auto byName = render ({ "--program", "room nuke" }, "in.wav", "name.wav");
+    EXPECT_TRUE (sameAudio (byIndex, byName));
+    EXPECT_FALSE (sameAudio (byIndex, base));
+}
+
+TEST_F (Renderer, SidechainFileFeedsLinkIn)
+{
+    writeAudio (dir.getChildFile ("quiet.wav"), music (2, 48000.0, 1.0, 0.05f), 48000.0, 24);
+    writeAudio (dir.getChildFile ("key.wav"), music (1, 48000.0, 0.5, 0.9f), 48000.0, 16); // shorter: silence after
+
+    const juce::StringArray linked { "--set", "cables=2", "--set", "a_det=4", "--set", "b_det=4" };
+    auto withKey = linked;
+    withKey.addArray ({ "--sidechain", path ("key.wav"), path ("quiet.wav"), path ("keyed.wav") });
+    const auto keyed = runRenderer (withKey);
+    ASSERT_EQ (keyed.exitCode, 0) << keyed.output;
+    EXPECT_GT (reportedReduction (keyed.output, 'A'), 3.0f) << keyed.output;
+    EXPECT_GT (reportedReduction (keyed.output, 'B'), 3.0f) << keyed.output;
+
+    auto withoutKey = linked;
+    withoutKey.addArray ({ path ("quiet.wav"), path ("plain.wav") });
+    const auto plain = runRenderer (withoutKey);
+    ASSERT_EQ (plain.exitCode, 0) << plain.output;
+    EXPECT_EQ (reportedReduction (plain.output, 'A'), 0.0f) << plain.output;
+}
+
+TEST_F (Renderer, ListsAndHelp)
+{
+    const auto programs = runRenderer ({ "--list-programs" });
+    EXPECT_EQ (programs.exitCode, 0);
+    EXPECT_TRUE (programs.output.contains ("Init 5-5-5-5"));
+    EXPECT_TRUE (programs.output.contains ("20  Calore 1:1"));
+
+    const auto params = runRenderer ({ "--list-params" });
+    EXPECT_EQ (params.exitCode, 0);
+    EXPECT_EQ (juce::StringArray::fromLines (params.output.trim()).size(), 20);
+    EXPECT_TRUE (params.output.contains ("5 \"10:1 Opto\""));
+
+    const auto help = runRenderer ({ "--help" });
+    EXPECT_EQ (help.exitCode, 0);
+    EXPECT_TRUE (help.output.startsWith ("Usage: kq-zerbane-render"));
+}
+
+TEST_F (Renderer, BadInputFailsAndLeavesEveryFileAsItWas)
+{
+    writeAudio (dir.getChildFile ("in.wav"), music (2, 48000.0, 0.3, 0.5f), 48000.0, 24);
+    writeAudio (dir.getChildFile ("other-rate.wav"), music (2, 44100.0, 0.3, 0.5f), 44100.0, 24);
+    writeAudio (dir.getChildFile ("three.wav"), juce::AudioBuffer<float> (3, 4800), 48000.0, 16);
+    dir.getChildFile ("garbage.wav").replaceWithText ("RIFF, but not really");
+    dir.getChildFile ("bad.kqsuono").replaceWithText ("<KQSUONO plugin=\"KQ-Zerbane\">not a state</KQSUONO>");
+    dir.getChildFile ("existing.wav").replaceWithText ("an earlier render");
+    ASSERT_TRUE (dir.getChildFile ("sub").createDirectory());
+    ASSERT_TRUE (dir.getChildFile ("in.wav").createSymbolicLink (dir.getChildFile ("link.wav"), false));
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray args;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "missing input", { path ("none.wav"), path ("out.wav") }, "does not exist" },
+        { "unreadable input", { path ("garbage.wav"), path ("out.wav") }, "not a readable" },
+        { "three channels", { path ("three.wav"), path ("out.wav") }, "3 channels" },
+        { "unknown program name", { "--program", "Nessuno", path ("in.wav"), path ("out.wav") }, "unknown program" },
+        { "program index too large", { "--program", "21", path ("in.wav"), path ("out.wav") }, "unknown program" },
+        { "unknown parameter", { "--set", "a_gain=1", path ("in.wav"), path ("out.wav") }, "unknown parameter" },
+        { "knob above its range", { "--set", "a_in=10.6", path ("in.wav"), path ("out.wav") }, "invalid value" },
+        { "choice past its last entry", { "--set", "cables=3", path ("in.wav"), path ("out.wav") }, "invalid value" },
+        { "choice between entries", { "--set", "a_ratio=2.5", path ("in.wav"), path ("out.wav") }, "invalid value" },
+        { "value not a number", { "--set", "a_mix=half", path ("in.wav"), path ("out.wav") }, "invalid value" },
+        { "setting without a value", { "--set", "a_mix", path ("in.wav"), path ("out.wav") }, "ID=VALUE" },
+        { "bad value keeps an existing output", { "--set", "b_out=-1", path ("in.wav"), path ("existing.wav") }, "invalid value" },
+        { "output folder missing", { path ("in.wav"), path ("nowhere/out.wav") }, "folder does not exist" },
+        { "output is a folder", { path ("in.wav"), path ("sub") }, "is a folder" },
+        { "output is the input", { path ("in.wav"), path ("in.wav") }, "also an input" },
+        { "output is the input through a link", { path ("in.wav"), path ("link.wav") }, "also an input" },
+        { "output is the sidechain", { "--sidechain", path ("existing.wav"), path ("in.wav"), path ("existing.wav") }, "sidechain" },
+        { "unknown output format", { path ("in.wav"), path ("out.mp3") }, "unknown format" },
+        { "float samples in FLAC", { "--float", path ("in.wav"), path ("out.flac") }, "cannot hold 32-bit" },
+        { "missing sidechain", { "--sidechain", path ("none.wav"), path ("in.wav"), path ("out.wav") }, "sidechain" },
+        { "sidechain at another rate", { "--sidechain", path ("other-rate.wav"), path ("in.wav"), path ("out.wav") }, "44100 Hz" },
+        { "sound file without a state", { "--sound", path ("bad.kqsuono"), path ("in.wav"), path ("out.wav") }, "cannot load sound" },
+        { "missing sound file", { "--sound", path ("none.kqsuono"), path ("in.wav"), path ("out.wav") }, "cannot load sound" },
+        { "unknown option", { "--loud", path ("in.wav"), path ("out.wav") }, "unknown option" },
+        { "no output named", { path ("in.wav") }, "required" },
+    };
+
+    const auto before = folderContents();
+    for (const auto& c : cases)
+    {
+        const auto run = runRenderer (c.args);
+        EXPECT_NE (run.exitCode, 0) << c.name;
+        EXPECT_TRUE (run.output.contains (c.message)) << c.name << ": " << run.output;
+        EXPECT_TRUE (folderContents() == before) << c.name << " changed the folder";
+    }
+}
