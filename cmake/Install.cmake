@@ -28,9 +28,10 @@ install(FILES "${PROJECT_SOURCE_DIR}/packaging/kq-zerbane.png"
 
 # Removes exactly the files the last install wrote, then the bundle folders it left empty.
 add_custom_target(uninstall
-    COMMAND "${CMAKE_COMMAND}" -DMANIFEST="${CMAKE_BINARY_DIR}/install_manifest.txt"
+    COMMAND "${CMAKE_COMMAND}" "-DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt"
             -P "${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake"
-    COMMENT "Removing the installed files")
+    COMMENT "Removing the installed files"
+    VERBATIM)
 
 set(CPACK_PACKAGE_NAME "kq-zerbane")
 set(CPACK_PACKAGE_VENDOR "KQ")

@@ -1,5 +1,6 @@
 #include "processor/FactoryPresets.h"
 #include "processor/ZBProcessor.h"
+#include "processor/ParameterGesture.h"
 
 int ZBProcessor::getNumPrograms() { return (int) kPresets.size(); }
 
@@ -34,9 +35,7 @@ void ZBProcessor::applyPreset (int unit, int program)
     {
         if (auto* parameter = apvts.getParameter (unitPrefix (unit) + suffix))
         {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-            parameter->endChangeGesture();
+            zbparams::setAsGesture (*parameter, parameter->convertTo0to1 (plain));
         }
     }
 }

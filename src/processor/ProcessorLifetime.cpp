@@ -1,4 +1,5 @@
 #include "processor/ZBProcessor.h"
+#include "presets/SoundFiles.h"
 
 juce::AudioProcessor::BusesProperties ZBProcessor::makeBuses()
 {
@@ -39,6 +40,9 @@ ZBProcessor::~ZBProcessor()
             apvts.removeParameterListener (unitPrefix (unit) + suffix, this);
 
     apvts.removeParameterListener ("link", this);
+
+    // The sound name map is keyed by address: a later instance at the same address must start unnamed.
+    kqpresets::forgetCurrentName (*this);
 }
 
 const juce::String ZBProcessor::getName() const { return "KQ-Zerbane"; }

@@ -1,16 +1,9 @@
 #include "processor/ZBProcessor.h"
+#include "processor/ParameterGesture.h"
 
 namespace
 {
 constexpr uint32_t slotBit (int slot) { return uint32_t { 1 } << slot; }
-
-// A change the system makes itself, framed as a gesture so the host records it like a user's move.
-void setAsGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalisedValue);
-    parameter.endChangeGesture();
-}
 
 // Position of the ID's suffix (after the two-character unit prefix) in kLinkedIds, or -1.
 // Compares characters in place: this runs on whichever thread changed the parameter, the audio thread included.
@@ -76,7 +69,7 @@ void ZBProcessor::syncParam (int unit, int index, float value)
     // The mirror's own listener call must not bounce back onto the unit it came from.
     const bool wasSyncing = syncing.load (std::memory_order_relaxed);
     syncing.store (true, std::memory_order_relaxed);
-    setAsGesture (*parameter, normalised);
+    zbparams::setAsGesture (*parameter, normalised);
     syncing.store (wasSyncing, std::memory_order_relaxed);
 }
 
@@ -112,6 +105,6 @@ void ZBProcessor::copyUnit (int from, int to)
             continue;
 
         // No equality test: the host hears of every destination parameter, changed or not.
-        setAsGesture (*destination, source->getValue());
+        zbparams::setAsGesture (*destination, source->getValue());
     }
 }

@@ -107,6 +107,31 @@ TEST_F (Lv2Bundle, ExposesTheTwentyParametersWithTheirRanges)
     }
 }
 
+// Hosts that offer a choice as a menu send the entry's value as the plain parameter value.
+TEST_F (Lv2Bundle, ChoiceMenusCarryTheirEntryIndex)
+{
+    const std::pair<const char*, std::vector<std::string>> menus[] = {
+        { "a_ratio", { "1:1", "2:1", "3:1", "4:1", "6:1", "10:1 Opto", "20:1", "Nuke" } },
+        { "b_audio", { "Norm", "HP", "Dist 2", "Dist 2 + HP", "Dist 3", "Dist 3 + HP" } },
+        { "a_det", { "Norm", "HP", "Band Emphasis", "HP + Band", "Link", "Link + HP", "Link + Band", "Link + HP + Band" } },
+        { "cables", { "Collegati", "Scollegati", "Sidechain esterno" } },
+        { "link", { "Off", "On" } },
+    };
+
+    const auto info = host.describe (kUri);
+    for (const auto& [id, labels] : menus)
+    {
+        const auto* p = info.findParameter (parameterUri (id));
+        ASSERT_NE (p, nullptr) << id;
+        ASSERT_EQ (p->scalePoints.size(), labels.size()) << id;
+        for (size_t i = 0; i < labels.size(); ++i)
+        {
+            EXPECT_EQ (p->scalePoints[i].first, labels[i]) << id;
+            EXPECT_EQ (p->scalePoints[i].second, (float) i) << id;
+        }
+    }
+}
+
 TEST_F (Lv2Bundle, ReportsLatencyThroughADesignatedControlOutput)
 {
     const auto info = host.describe (kUri);

@@ -17,6 +17,7 @@ namespace zbhost
 namespace
 {
     constexpr const char* kRdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
+    constexpr const char* kRdfValue = "http://www.w3.org/1999/02/22-rdf-syntax-ns#value";
 
     float numberOr (const Node& node, float fallback)
     {
@@ -86,6 +87,18 @@ namespace
             p.minimum = numberOr (get (LV2_CORE__minimum), 0.0f);
             p.maximum = numberOr (get (LV2_CORE__maximum), 1.0f);
             p.defaultValue = numberOr (get (LV2_CORE__default), p.minimum);
+
+            auto* points = lilv_world_find_nodes (s.world, property, s.uri (LV2_CORE__scalePoint).get(), nullptr);
+            LILV_FOREACH (nodes, pt, points)
+            {
+                const auto* point = lilv_nodes_get (points, pt);
+                const auto value = Node (lilv_world_get (s.world, point, s.uri (kRdfValue).get(), nullptr));
+                const auto label = Node (lilv_world_get (s.world, point, s.uri (kRdfsLabel).get(), nullptr));
+                p.scalePoints.emplace_back (label.str(), numberOr (value, std::nanf ("")));
+            }
+            lilv_nodes_free (points);
+            std::sort (p.scalePoints.begin(), p.scalePoints.end(), [] (const auto& a, const auto& b) { return a.second < b.second; });
+
             result.push_back (p);
         }
 

@@ -32,6 +32,7 @@ struct ParameterInfo
 {
     std::string uri, label;
     float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f;
+    std::vector<std::pair<std::string, float>> scalePoints; // menu entries (label, value), by ascending value
 };
 
 struct PluginInfo
