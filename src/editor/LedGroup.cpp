@@ -1,6 +1,7 @@
 #include "editor/LedGroup.h"
 
 #include "editor/Style.h"
+#include "processor/ParameterGesture.h"
 
 using namespace zbui;
 
@@ -18,9 +19,7 @@ LedGroup::LedGroup (juce::AudioProcessorValueTreeState& state, const juce::Strin
 void LedGroup::setValue (int v)
 {
     v = juce::jlimit (0, numChoices - 1, v);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) v));
-    parameter->endChangeGesture();
+    zbparams::setAsGesture (*parameter, parameter->convertTo0to1 ((float) v));
     repaint();
 }
 

@@ -1,4 +1,5 @@
 #include "processor/ZBProcessor.h"
+#include "editor/ZBEditor.h"
 #include "presets/SoundFiles.h"
 
 juce::AudioProcessor::BusesProperties ZBProcessor::makeBuses()
@@ -56,7 +57,7 @@ bool ZBProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* ZBProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ZBEditor (*this);
 }
 
 // The framework's wrappers create the plug-in through this entry point.
