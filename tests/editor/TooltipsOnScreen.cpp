@@ -1,0 +1,76 @@
+#include "EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+// The window on a real (virtual) display: resting the mouse on a control shows its tooltip inside
+// the window. Runs under xvfb-run.
+using namespace editortest;
+
+namespace
+{
+template <typename Condition>
+bool dispatchUntil (Condition&& condition, int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds && ! condition(); waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return condition();
+}
+
+class TooltipsOnScreen : public EditorFixture
+{
+protected:
+    TooltipsOnScreen()
+    {
+        editor->setTopLeftPosition (50, 50);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        // Tooltips show only while the application is active; with no window manager the window
+        // takes the focus itself.
+        editor->setWantsKeyboardFocus (true);
+        dispatchUntil ([] { return false; }, 100);
+        editor->grabKeyboardFocus();
+        dispatchUntil ([] { return false; }, 100);
+    }
+
+    juce::TooltipWindow& tooltips() { return childOf<juce::TooltipWindow> (*editor, numNamedChildren); }
+};
+} // namespace
+
+TEST_F (TooltipsOnScreen, RestingOnAControlShowsItsTipInsideTheWindow)
+{
+    struct Case
+    {
+        juce::Component* control;
+        const char* tip;
+    };
+
+    const Case cases[] {
+        { &linkButton(), "Muovendo un comando di un'unita' si muove lo stesso comando dell'altra. All'accensione B copia A" },
+        { &copyBtoA(), "Copia le impostazioni di B su A" },
+        { &knobOf (unitB(), 4), "Quantita' di segnale compresso rispetto all'originale (compressione parallela)" },
+    };
+
+    ASSERT_TRUE (editor->hasKeyboardFocus (true));
+    auto& look = editor->getLookAndFeel();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tip);
+        juce::Desktop::setMousePosition (c.control->getScreenBounds().getCentre());
+
+        auto& window = tooltips();
+        const auto expectedSize = look.getTooltipBounds (c.tip, {}, { 0, 0, 4000, 4000 }).getWidth();
+        EXPECT_TRUE (dispatchUntil ([&] { return window.isVisible() && window.getWidth() == expectedSize; }, 3000));
+        EXPECT_EQ (window.getTipFor (*c.control), c.tip);
+
+        // The tip stays inside the window and is drawn with its look.
+        EXPECT_FALSE (window.isOnDesktop());
+        EXPECT_TRUE (editor->getLocalBounds().contains (window.getBounds())) << window.getBounds().toString();
+        EXPECT_EQ (window.findColour (juce::TooltipWindow::backgroundColourId), juce::Colour (0xff111215));
+
+        // Leaving the window hides the tip.
+        juce::Desktop::setMousePosition ({ 1500, 900 });
+        EXPECT_TRUE (dispatchUntil ([&] { return ! window.isVisible(); }, 3000));
+    }
+}
