@@ -1,11 +1,14 @@
 // Cost of one compressor unit per oversampled sample, for every ratio, with the heaviest colour
-// (Dist 3 + HP) and detector (Link + HP + Band) settings, at a 96 kHz oversampled rate.
+// (Dist 3 + HP) and detector (Link + HP + Band) settings, at a 96 kHz oversampled rate: the
+// per-sample path (pre and post), and the block path alone and as a linked stereo pair.
 
 #include "engine/Channel.h"
+#include "engine/UnitBlock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -54,18 +57,32 @@ const Programme& programme()
     return p;
 }
 
-void unitPerSample (benchmark::State& state)
+zbs::ChannelSettings heavySettings (int ratioIndex)
 {
-    const Programme& p = programme();
     zbs::ChannelSettings s;
     s.input = 6.0f;
     s.attack = 4.0f;
     s.release = 5.0f;
     s.output = 5.0f;
-    s.ratioIndex = (int) state.range (0);
+    s.ratioIndex = ratioIndex;
     s.audioMode = 5;    // Dist 3 + HP
     s.detectorMode = 7; // Link + HP + Band
     s.mix = 85.0f;
+    return s;
+}
+
+// Shown as time per oversampled sample of one unit, e.g. "per_sample=110ns".
+void countSamples (benchmark::State& state, int unitSamplesPerIteration)
+{
+    state.SetItemsProcessed (state.iterations() * unitSamplesPerIteration);
+    state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * unitSamplesPerIteration,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void unitPerSample (benchmark::State& state)
+{
+    const Programme& p = programme();
+    const auto s = heavySettings ((int) state.range (0));
 
     zbs::Channel unit;
     unit.reset (kRate);
@@ -85,15 +102,89 @@ void unitPerSample (benchmark::State& state)
         unit.publishMeters();
         benchmark::DoNotOptimize (sink);
     }
+    countSamples (state, kBlock);
+}
 
-    state.SetItemsProcessed (state.iterations() * kBlock);
-    // Shown as time per oversampled sample, e.g. "per_sample=110ns".
-    state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * kBlock,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// The programme in float blocks as the plug-in streams it, looped.
+struct FloatBlocks
+{
+    std::vector<float> main, link, right;
+
+    FloatBlocks()
+    {
+        const Programme& p = programme();
+        main.assign (p.main.begin(), p.main.end());
+        link.assign (p.link.begin(), p.link.end());
+        right.resize (main.size());
+        for (size_t i = 0; i < main.size(); ++i)
+            right[i] = (float) (0.7 * p.main[(i + 4801) % main.size()] + 0.3 * p.link[i]);
+    }
+};
+
+const FloatBlocks& floatBlocks()
+{
+    static const FloatBlocks b;
+    return b;
+}
+
+// One unit through the block path, its link input from an external pair (the programme's second voice).
+void unitBlockPath (benchmark::State& state)
+{
+    const FloatBlocks& b = floatBlocks();
+    const auto s = heavySettings ((int) state.range (0));
+
+    zbs::Channel unit, absent;
+    unit.reset (kRate);
+    absent.reset (kRate);
+
+    std::vector<float> buffer (kBlock);
+    int position = 0;
+    for (auto _ : state)
+    {
+        unit.configure (s);
+        std::copy_n (b.main.begin() + position, kBlock, buffer.begin());
+        zbs::runUnits (unit, absent, zbs::UnitStreams<float> { buffer.data(), nullptr, zbs::LinkRoute::external,
+                                                               b.link.data() + position, b.link.data() + position, kBlock });
+        unit.publishMeters();
+        benchmark::DoNotOptimize (buffer.data());
+        position = position + 2 * kBlock > kLength ? 0 : position + kBlock;
+    }
+    countSamples (state, kBlock);
+}
+
+// Both units of a stereo track through the block path, each linked to the other.
+void pairBlockPath (benchmark::State& state)
+{
+    const FloatBlocks& b = floatBlocks();
+    const auto s = heavySettings ((int) state.range (0));
+
+    zbs::Channel a, c;
+    a.reset (kRate);
+    c.reset (kRate);
+
+    std::vector<float> left (kBlock), right (kBlock);
+    int position = 0;
+    for (auto _ : state)
+    {
+        a.configure (s);
+        c.configure (s);
+        std::copy_n (b.main.begin() + position, kBlock, left.begin());
+        std::copy_n (b.right.begin() + position, kBlock, right.begin());
+        zbs::runUnits (a, c, zbs::UnitStreams<float> { left.data(), right.data(), zbs::LinkRoute::crossed,
+                                                       nullptr, nullptr, kBlock });
+        a.publishMeters();
+        c.publishMeters();
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+        position = position + 2 * kBlock > kLength ? 0 : position + kBlock;
+    }
+    countSamples (state, 2 * kBlock);
 }
 
 } // namespace
 
 BENCHMARK (unitPerSample)->DenseRange (0, 7)->ArgName ("ratio");
+BENCHMARK (unitBlockPath)->DenseRange (0, 7)->ArgName ("ratio");
+BENCHMARK (pairBlockPath)->DenseRange (0, 7)->ArgName ("ratio");
 
 BENCHMARK_MAIN();

@@ -68,9 +68,13 @@ struct Channel
     // restarts the reduction peak.
     void publishMeters();
 
+    // After each block: a unit whose state is no longer finite (a NaN or infinite input got into its
+    // filters and envelopes) would stay broken; it is reset at its own rate, keeping its settings, so
+    // that the next block's configure starts it afresh. Returns whether it was reset.
+    bool recoverIfNonFinite();
+
 private:
     double detectorLevelDb (double d);
-    double targetReduction (double levelDb) const;
     double followStandard (double target);
     double followOpto (double target);
     double colour (double y, double reduction, double& distortion);

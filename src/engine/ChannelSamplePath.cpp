@@ -1,39 +1,13 @@
 #include "engine/Channel.h"
+#include "engine/SampleMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace zbs
 {
-namespace
-{
 
-// One soft-knee stage: reduction in dB for a level `over` dB above the threshold.
-double kneeStage (double over, double kneeWidth, double ratio)
-{
-    const double slope = 1.0 - 1.0 / ratio;
-    if (kneeWidth <= 0.0)
-        return over > 0.0 ? slope * over : 0.0;
-    if (over <= -kneeWidth / 2.0)
-        return 0.0;
-    if (over >= kneeWidth / 2.0)
-        return slope * over;
-    const double into = over + kneeWidth / 2.0;
-    return slope * (into * into) / (2.0 * kneeWidth);
-}
-
-// Coefficient of a one-pole smoother with time constant tau seconds at rate fs.
-double onePole (double tau, double fs)
-{
-    return 1.0 - std::exp (-1.0 / (std::max (1e-6, tau) * fs));
-}
-
-double limit (double x, double bound)
-{
-    return std::clamp (x, -bound, bound);
-}
-
-} // namespace
+using namespace sample;
 
 double Channel::pre (double x)
 {
@@ -54,34 +28,19 @@ double Channel::detectorLevelDb (double d)
 {
     if (settings.ratioIndex == 1)
     {
-        rmsPower += onePole (attackTime + 0.004, sampleRate) * (d * d - rmsPower);
-        return 10.0 * std::log10 (rmsPower + 1e-20) + 3.0; // +3 dB reads a sine at its peak level
+        rmsPower = rmsStep (rmsPower, d, onePole (attackTime + 0.004, sampleRate));
+        return 10.0 * std::log10 (rmsPowerFloor (rmsPower)) + 3.0;
     }
-    return 20.0 * std::log10 (std::abs (d) + 1e-10);
-}
-
-// The second stage works on the level already reduced by the first.
-double Channel::targetReduction (double levelDb) const
-{
-    double g = kneeStage (levelDb - threshold, knee, ratio);
-    if (secondStage)
-        g += kneeStage (levelDb - g - threshold2, knee2, ratio2);
-    return g;
+    return 20.0 * std::log10 (peakMagnitude (d));
 }
 
 // Attack by the precomputed coefficient; the release speeds up as the reduction deepens.
 double Channel::followStandard (double target)
 {
     if (target > grDb)
-    {
-        grDb += (target - grDb) * attackCoeff;
-    }
+        grDb = follow (grDb, target, attackCoeff);
     else
-    {
-        const double h = settings.ratioIndex == 7 ? 0.3 + 0.7 * std::exp (-grDb / 6.0)
-                                                  : 0.75 + 0.25 * std::exp (-grDb / 6.0);
-        grDb += (target - grDb) * onePole (h * releaseTime, sampleRate);
-    }
+        grDb = follow (grDb, target, releaseCoefficient (releaseShape (settings.ratioIndex), grDb, releaseTime, sampleRate));
     return grDb;
 }
 
@@ -91,25 +50,20 @@ double Channel::followOpto (double target)
 {
     const double fs = sampleRate;
     const double rel = settings.release;
-    const double attack = onePole ((1.0 + 2.0 / (target + 1.0)) * std::max (0.001, attackTime), fs);
+    const double attack = onePole (optoAttackTime (target, attackTime), fs);
 
     if (target > optoFast)
-        optoFast += (target - optoFast) * attack;
+        optoFast = follow (optoFast, target, attack);
     else
-        optoFast += (target - optoFast) * onePole (0.06 * (1.0 + 0.1 * rel), fs);
+        optoFast = follow (optoFast, target, onePole (optoFastReleaseTime (rel), fs));
 
     if (target > optoSlow)
-        optoSlow += (target - optoSlow) * attack;
+        optoSlow = follow (optoSlow, target, attack);
     else
-        optoSlow += (target - optoSlow) * onePole ((1.0 + 0.34 * rel) * (0.35 + 2.15 * optoMemory), fs);
+        optoSlow = follow (optoSlow, target, onePole (optoSlowReleaseTime (optoSlowReleaseScale (rel), optoMemory), fs));
 
-    const double reduction = 0.4 * optoFast + 0.6 * optoSlow;
-
-    if (reduction > 2.0)
-        optoMemory += (1.0 - optoMemory) * invSampleRate / 3.0; // charges over 3 s
-    else
-        optoMemory += -0.125 * optoMemory * invSampleRate;      // discharges over 8 s
-
+    const double reduction = optoReduction (optoFast, optoSlow);
+    optoMemory = optoMemoryStep (optoMemory, reduction, invSampleRate);
     return reduction;
 }
 
@@ -118,36 +72,27 @@ double Channel::colour (double y, double reduction, double& distortion)
 {
     if ((settings.audioMode & 4) != 0)
     {
-        const double k = 0.03 + 0.004 * std::min (20.0, reduction);
-        const double z = 1.4 * y;
-        const double s = std::sin (std::min (1.57079633, 1.57079633 * std::abs (z)));
-        const double m = z > 0.0 ? s / 1.5707963 : -s / 1.5707963;
-        const double w = (m + k * (m * m)) / 1.4;
-        const double p = std::min (1.2, 1.4 * peakFollower);
-        distortion = 0.103 * (p * p) + 0.5 * k * p;
+        const double w = dist3Shape (y, reduction, std::sin (dist3SineArgument (y)));
+        distortion = dist3Distortion (peakFollower, reduction);
         return lowBump.process (colourLowPass.process (dcBlocker.process (w)));
     }
 
     if ((settings.audioMode & 2) != 0)
     {
-        const double k = 0.02 + 0.011 * std::min (20.0, reduction);
-        const double u = limit (y, 1.5);
-        const double m = u + k * (u * u);
+        const double m = dist2SineArgument (y, reduction);
         const double s = std::sin (m);
-        const double b = 0.15 * std::abs (prevSine + s) / 2.0;
-        const double w = (1.0 - b) * m + b * s;
+        const double w = dist2Shape (m, s, prevSine);
         prevSine = s;
-        const double p = std::min (1.5, peakFollower);
-        distortion = 0.5 * k * p + 0.01 * (p * p);
+        distortion = dist2Distortion (peakFollower, reduction);
         return lowBump.process (colourLowPass.process (dcBlocker.process (w)));
     }
 
-    const double u = limit (y, 1.5);
+    const double u = faintSineArgument (y);
     const double s = std::sin (u);
-    const double b = 0.04 * std::abs (prevSine + s) / 2.0;
+    const double v = faintShape (u, s, prevSine);
     prevSine = s;
-    distortion = 0.0004 * std::min (1.5, peakFollower);
-    return (1.0 - b) * u + b * s;
+    distortion = faintDistortion (peakFollower);
+    return v;
 }
 
 double Channel::post (double link)
@@ -163,7 +108,7 @@ double Channel::post (double link)
     }
     else
     {
-        const double target = targetReduction (detectorLevelDb (d));
+        const double target = targetReduction (*this, detectorLevelDb (d));
         reduction = settings.ratioIndex == 5 ? followOpto (target) : followStandard (target);
     }
 
@@ -172,25 +117,19 @@ double Channel::post (double link)
         a = audioHighPass2.process (audioHighPass1.process (a));
 
     const double y = a * std::pow (10.0, -reduction / 20.0);
-    const double decay = 1.0 - 1.0 / (0.08 * sampleRate); // 80 ms
-    peakFollower = std::max (peakFollower * decay, std::abs (y));
+    const double decay = followerDecay (sampleRate);
+    peakFollower = followPeak (peakFollower, decay, std::abs (y));
 
     double distortion = 0.0;
     const double v = colour (y, reduction, distortion);
 
-    mixSmoothed += ((double) settings.mix / 100.0 - mixSmoothed) * mixCoeff;
+    mixSmoothed = glideMix (mixSmoothed, (double) settings.mix, mixCoeff);
+    bypassGain = rampBypass (bypassGain, settings.on, bypassStep);
 
-    const double bypassTarget = settings.on ? 1.0 : 0.0;
-    if (bypassGain < bypassTarget)
-        bypassGain = std::min (bypassTarget, bypassGain + bypassStep);
-    else if (bypassGain > bypassTarget)
-        bypassGain = std::max (bypassTarget, bypassGain - bypassStep);
-
-    const double wet = outputGain * limit (v, 2.0);
-    const double out = dryIn + bypassGain * mixSmoothed * (wet - dryIn);
+    const double out = mixOutput (dryIn, v, outputGain, bypassGain * mixSmoothed);
 
     grPeak = std::max (grPeak, settings.on ? reduction : 0.0);
-    driveFollower = std::max (decay * driveFollower, distortion);
+    driveFollower = followPeak (driveFollower, decay, distortion);
     return out;
 }
 

@@ -1,0 +1,35 @@
+// The block path's element-wise passes for any x86-64 processor, with glibc's two-wide vector
+// functions (libmvec), which pick their implementation for the processor at hand.
+#include "engine/BlockKernels.h"
+#include "engine/SampleMath.h"
+
+#include <emmintrin.h>
+
+// glibc's vector ABI names for two doubles (SSE).
+extern "C" __m128d _ZGVbN2v_log (__m128d);
+extern "C" __m128d _ZGVbN2v_exp (__m128d);
+extern "C" __m128d _ZGVbN2v_exp10 (__m128d);
+extern "C" __m128d _ZGVbN2v_sin (__m128d);
+
+namespace zbs::kernels::baseline
+{
+namespace
+{
+
+template <__m128d (*f) (__m128d)>
+void apply4 (double* v)
+{
+    _mm_storeu_pd (v, f (_mm_loadu_pd (v)));
+    _mm_storeu_pd (v + 2, f (_mm_loadu_pd (v + 2)));
+}
+
+void log4 (double* v) { apply4<_ZGVbN2v_log> (v); }
+void exp4 (double* v) { apply4<_ZGVbN2v_exp> (v); }
+void exp10x4 (double* v) { apply4<_ZGVbN2v_exp10> (v); }
+void sin4 (double* v) { apply4<_ZGVbN2v_sin> (v); }
+
+} // namespace
+
+#include "engine/BlockKernels.inc"
+
+} // namespace zbs::kernels::baseline

@@ -1,0 +1,71 @@
+#include "engine/ReleaseSeries.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zbs
+{
+namespace
+{
+
+// The first omitted terms stay below this share of the value within the reach.
+constexpr double kOmitted = 1e-17;
+
+// Closest to the clamp at 1e-6 s that the polynomial may start.
+constexpr double kShortestTau = 2e-6;
+
+} // namespace
+
+double ReleaseSeries::anchorAt (double x, double fs, const Expansion& e)
+{
+    double u[kTerms];
+    u[0] = 1.0 / (std::max (1e-6, e.tau[0]) * fs);
+    const double exact = -std::expm1 (-u[0]);
+
+    anchorX = x;
+    p[0] = exact;
+    for (int k = 1; k <= kDegree; ++k)
+        p[k] = 0.0;
+    reachX = 0.0; // exact at the anchor only, unless the expansion below is usable
+
+    if (! (e.tau[0] >= kShortestTau))
+        return exact;
+
+    // u = 1 / (tau fs) as a series: the reciprocal of the series of tau fs.
+    for (int k = 1; k < kTerms; ++k)
+    {
+        double sum = 0.0;
+        for (int j = 1; j <= k; ++j)
+            sum += e.tau[j] * fs * u[k - j];
+        u[k] = -u[0] * sum;
+    }
+
+    // w = exp(-u) as a series, from w' = -u' w; c = 1 - w.
+    double w[kTerms];
+    double c[kTerms];
+    w[0] = 1.0 - exact;
+    c[0] = exact;
+    for (int k = 1; k < kTerms; ++k)
+    {
+        double sum = 0.0;
+        for (int j = 1; j <= k; ++j)
+            sum += (double) j * u[j] * w[k - j];
+        w[k] = -sum / (double) k;
+        c[k] = -w[k];
+    }
+
+    double reach = e.maxReach;
+    for (int k = kDegree + 1; k < kTerms; ++k)
+        if (c[k] != 0.0)
+            reach = std::min (reach, std::pow (kOmitted * std::abs (c[0] / c[k]), 1.0 / k));
+
+    if (! (reach > 0.0))
+        return exact;
+
+    for (int k = 1; k <= kDegree; ++k)
+        p[k] = c[k];
+    reachX = reach;
+    return exact;
+}
+
+} // namespace zbs

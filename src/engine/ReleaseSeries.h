@@ -1,0 +1,40 @@
+#pragma once
+
+namespace zbs
+{
+
+// A release coefficient c(x) = 1 - exp(-1 / (max(1e-6, tau(x)) * fs)) that follows a slowly moving
+// state x: the reduction in dB for the standard ballistics, the memory for the opto's slow envelope.
+// The ballistics are a chain from one sample to the next, and two exponentials per link would set
+// its pace; this keeps c as a Taylor polynomial of degree kDegree around an anchor, so that a link
+// costs a few multiplications. The polynomial is used within `reach` of the anchor, where its first
+// omitted terms are below 1e-17 of c; the caller re-anchors when x leaves the reach. The constant
+// term comes from expm1, so c is accurate to a few units in the last place (the plain form
+// 1 - exp(...) loses digits to cancellation, up to 1e-11 of c for the longest releases).
+class ReleaseSeries
+{
+public:
+    static constexpr int kDegree = 5;
+    static constexpr int kTerms = kDegree + 3; // two more terms than used, to bound the remainder
+
+    // The Taylor coefficients of tau (seconds) around an anchor.
+    struct Expansion
+    {
+        double tau[kTerms] {};
+        double maxReach = 0.0; // never reach further than this from the anchor
+    };
+
+    // Anchors the polynomial at x, where tau has the expansion e; returns c(x).
+    double anchorAt (double x, double fs, const Expansion& e);
+
+    double anchor() const { return anchorX; }
+    double reach() const { return reachX; } // negative until first anchored
+    double coefficient (int k) const { return p[k]; }
+
+private:
+    double anchorX = 0.0;
+    double reachX = -1.0;
+    double p[kDegree + 1] {};
+};
+
+} // namespace zbs

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "engine/Channel.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The formulas of one unit's sample path, shared by the per-sample path and the block path so that
+// both compute every value with the same operations in the same order. The sines, logarithms and
+// powers stay with the callers: the per-sample path takes them from the C library, the block path
+// from vector routines over whole arrays.
+namespace zbs::sample
+{
+
+// Coefficient of a one-pole smoother with time constant tau seconds at rate fs: 1 - exp(exponent).
+inline double onePoleExponent (double tau, double fs) { return -1.0 / (std::max (1e-6, tau) * fs); }
+inline double onePole (double tau, double fs) { return 1.0 - std::exp (onePoleExponent (tau, fs)); }
+
+// std::clamp (x, -bound, bound), written with min and max (same values, NaN included) so that it
+// vectorises.
+inline double limit (double x, double bound)
+{
+    return std::min (std::max (x, -bound), bound);
+}
+
+// Detector levels: the magnitude whose 20 log10 is the peak level, and the power whose 10 log10
+// (+3 dB, so that a sine reads at its peak level) is the RMS level.
+inline double peakMagnitude (double d) { return std::abs (d) + 1e-10; }
+inline double rmsPowerFloor (double power) { return power + 1e-20; }
+inline double rmsStep (double power, double d, double coeff) { return power + coeff * (d * d - power); }
+
+// One soft-knee stage: reduction in dB for a level `over` dB above the threshold. Written without
+// branches so that loops over whole blocks vectorise; the values are those of the plain form.
+inline double kneeStage (double over, double kneeWidth, double ratio)
+{
+    const double slope = 1.0 - 1.0 / ratio;
+    const double hard = over > 0.0 ? slope * over : 0.0;
+    const double into = over + kneeWidth / 2.0;
+    const double inKnee = slope * (into * into) / (2.0 * kneeWidth);
+    const double soft = over <= -kneeWidth / 2.0 ? 0.0 : (over >= kneeWidth / 2.0 ? slope * over : inKnee);
+    return kneeWidth <= 0.0 ? hard : soft;
+}
+
+// The second stage works on the level already reduced by the first.
+template <bool secondStage>
+double targetReductionOf (const Channel& c, double levelDb)
+{
+    const double g = kneeStage (levelDb - c.threshold, c.knee, c.ratio);
+    if constexpr (secondStage)
+        return g + kneeStage (levelDb - g - c.threshold2, c.knee2, c.ratio2);
+    return g;
+}
+
+inline double targetReduction (const Channel& c, double levelDb)
+{
+    return c.secondStage ? targetReductionOf<true> (c, levelDb) : targetReductionOf<false> (c, levelDb);
+}
+
+// Release speed-up of the standard ballistics: h = base + depth * exp(-grDb / 6) scales the release
+// time, down to 0.75 of it (0.3 for "Nuke") for deep reduction.
+struct ReleaseShape
+{
+    double base, depth;
+};
+
+inline ReleaseShape releaseShape (int ratioIndex)
+{
+    return ratioIndex == 7 ? ReleaseShape { 0.3, 0.7 } : ReleaseShape { 0.75, 0.25 };
+}
+
+inline double releaseScale (const ReleaseShape& shape, double grDb)
+{
+    return shape.base + shape.depth * std::exp (-grDb / 6.0);
+}
+
+inline double releaseCoefficient (const ReleaseShape& shape, double grDb, double releaseTime, double fs)
+{
+    return onePole (releaseScale (shape, grDb) * releaseTime, fs);
+}
+
+inline double follow (double state, double target, double coeff) { return state + (target - state) * coeff; }
+
+// Opto ballistics: the attack time grows as the target shrinks; the slow envelope's release time is
+// scale * (0.35 + 2.15 * memory) with scale = 1 + 0.34 * rel.
+inline double optoAttackTime (double target, double attackTime)
+{
+    return (1.0 + 2.0 / (target + 1.0)) * std::max (0.001, attackTime);
+}
+
+inline double optoFastReleaseTime (double rel) { return 0.06 * (1.0 + 0.1 * rel); }
+inline double optoSlowReleaseScale (double rel) { return 1.0 + 0.34 * rel; }
+inline double optoSlowReleaseTime (double scale, double memory) { return scale * (0.35 + 2.15 * memory); }
+inline double optoReduction (double fast, double slow) { return 0.4 * fast + 0.6 * slow; }
+
+// Charges toward 1 over 3 s while the reduction exceeds 2 dB, discharges over 8 s otherwise.
+inline double optoMemoryStep (double memory, double reduction, double invSampleRate)
+{
+    if (reduction > 2.0)
+        return memory + (1.0 - memory) * invSampleRate / 3.0;
+    return memory + -0.125 * memory * invSampleRate;
+}
+
+// Peak and drive followers share an 80 ms decay.
+inline double followerDecay (double fs) { return 1.0 - 1.0 / (0.08 * fs); }
+inline double followPeak (double follower, double decay, double x) { return std::max (follower * decay, x); }
+
+// Colour circuits, split around their sine: the argument, the shaping once the sine is known, and
+// the distortion estimate (a fraction) that feeds the indicator.
+
+// "Dist 3": symmetric sine saturation with a small even-order term that grows with the reduction.
+inline double dist3Amount (double reduction) { return 0.03 + 0.004 * std::min (20.0, reduction); }
+inline double dist3SineArgument (double y) { return std::min (1.57079633, 1.57079633 * std::abs (1.4 * y)); }
+
+inline double dist3Shape (double y, double reduction, double sine)
+{
+    const double k = dist3Amount (reduction);
+    const double z = 1.4 * y;
+    const double m = (z > 0.0 ? sine : -sine) / 1.5707963;
+    return (m + k * (m * m)) / 1.4;
+}
+
+inline double dist3Distortion (double peak, double reduction)
+{
+    const double k = dist3Amount (reduction);
+    const double p = std::min (1.2, 1.4 * peak);
+    return 0.103 * (p * p) + 0.5 * k * p;
+}
+
+// Blends a share of the sine into x, the share following the mean of this and the previous sine.
+inline double sineBlend (double x, double sine, double previousSine, double share)
+{
+    const double b = share * std::abs (previousSine + sine) / 2.0;
+    return (1.0 - b) * x + b * sine;
+}
+
+// "Dist 2": asymmetric (second-harmonic) shaping.
+inline double dist2Amount (double reduction) { return 0.02 + 0.011 * std::min (20.0, reduction); }
+
+inline double dist2SineArgument (double y, double reduction)
+{
+    const double u = limit (y, 1.5);
+    return u + dist2Amount (reduction) * (u * u);
+}
+
+inline double dist2Shape (double argument, double sine, double previousSine)
+{
+    return sineBlend (argument, sine, previousSine, 0.15);
+}
+
+inline double dist2Distortion (double peak, double reduction)
+{
+    const double k = dist2Amount (reduction);
+    const double p = std::min (1.5, peak);
+    return 0.5 * k * p + 0.01 * (p * p);
+}
+
+// Neither circuit: a faint sine blend without the filter chain.
+inline double faintSineArgument (double y) { return limit (y, 1.5); }
+inline double faintShape (double argument, double sine, double previousSine)
+{
+    return sineBlend (argument, sine, previousSine, 0.04);
+}
+inline double faintDistortion (double peak) { return 0.0004 * std::min (1.5, peak); }
+
+// Mix glide (one pole) and bypass ramp (linear, never passing its target).
+inline double glideMix (double smoothed, double mixPercent, double coeff)
+{
+    return smoothed + (mixPercent / 100.0 - smoothed) * coeff;
+}
+
+inline double rampBypass (double gain, bool on, double step)
+{
+    const double target = on ? 1.0 : 0.0;
+    if (gain < target)
+        return std::min (target, gain + step);
+    if (gain > target)
+        return std::max (target, gain - step);
+    return gain;
+}
+
+// The wet path is limited to +-2 before the output gain; `blend` is bypass gain times smoothed mix,
+// so 0 returns exactly the dry sample.
+inline double mixOutput (double dry, double shaped, double outputGain, double blend)
+{
+    const double wet = outputGain * limit (shaped, 2.0);
+    return dry + blend * (wet - dry);
+}
+
+} // namespace zbs::sample

@@ -1,0 +1,193 @@
+// The block path against the per-sample reference: the same units, settings and signals through
+// both, block after block, as the processor drives them.
+
+#include "UnitDriver.h"
+#include "engine/UnitBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+using namespace enginetest;
+
+namespace
+{
+
+constexpr double kFs = 96000.0;
+
+// Deterministic pseudo-random numbers in [0, 1).
+struct Random
+{
+    uint64_t state;
+    double next()
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (double) (state >> 11) * (1.0 / 9007199254740992.0);
+    }
+    int below (int n) { return (int) (next() * n); }
+};
+
+// Music-like material with loud and quiet sections, silence, bass, brightness and noise; `voice`
+// shifts the parts so that the two channels and the sidechain differ.
+double programme (size_t i, int voice)
+{
+    const double t = (double) i / kFs;
+    const double section = std::fmod (t, 1.6);
+    const double level = section < 0.6 ? 1.0 : (section < 1.2 ? 0.12 : (section < 1.3 ? 0.0 : 2.5));
+    const double beat = std::exp (-std::fmod (t + 0.07 * voice, 0.25) * 18.0);
+    const double bass = 0.6 * beat * std::sin (2.0 * kPi * (45.0 + 10.0 * voice) * t);
+    const double chord = 0.25 * (std::sin (2.0 * kPi * 220.0 * t + voice) + std::sin (2.0 * kPi * 331.0 * t));
+    const double bright = 0.1 * std::sin (2.0 * kPi * (5800.0 + 300.0 * voice) * t) * (0.5 + 0.5 * std::sin (2.0 * kPi * 3.0 * t));
+    const double noise = 0.03 * std::sin (1.0e4 * std::sin (t * (977.0 + voice)));
+    return level * (bass + chord + bright + noise);
+}
+
+zbs::ChannelSettings randomSettings (Random& r)
+{
+    zbs::ChannelSettings s;
+    s.input = (float) (10.5 * r.next());
+    s.attack = (float) (10.5 * r.next());
+    s.release = (float) (10.5 * r.next());
+    s.output = (float) (10.5 * r.next());
+    s.ratioIndex = r.below (9); // 8 is outside the table: compresses nothing
+    s.audioMode = r.below (6);
+    s.detectorMode = r.below (8);
+    s.mix = r.next() < 0.5 ? 100.0f : (float) (100.0 * r.next());
+    s.on = r.next() < 0.85;
+    return s;
+}
+
+// Two units through one path, driven block by block like the processor does.
+struct Pair
+{
+    zbs::Channel a, b;
+
+    void start (double fs)
+    {
+        a.reset (fs);
+        b.reset (fs);
+    }
+
+    void block (bool fast, const zbs::ChannelSettings& sa, const zbs::ChannelSettings& sb,
+                const zbs::UnitStreams<double>& streams)
+    {
+        a.configure (sa);
+        b.configure (sb);
+        if (fast)
+            zbs::runUnits (a, b, streams);
+        else
+            zbs::runUnitsPerSample (a, b, streams);
+    }
+};
+
+// Within 1e-9 of the reference, or 1e-11 absolute near zero. That floor is the per-sample path's
+// own: its colour filters (poles within 1e-3 of 1 at these rates) turn any one-ulp change of their
+// input into output changes of some 1e-12, as nudging one reduction by one ulp shows.
+bool close (double fast, double reference)
+{
+    const double diff = std::abs (fast - reference);
+    return diff <= 1e-11 || diff <= 1e-9 * std::abs (reference);
+}
+
+// Runs both paths over `blocks` blocks of random lengths with settings that change every few
+// blocks, and requires equal outputs and meters throughout.
+void expectSamePaths (uint64_t seed, bool stereo, zbs::LinkRoute route, int blocks, double fs = kFs)
+{
+    Random r { seed };
+    Pair reference, fast;
+    reference.start (fs);
+    fast.start (fs);
+
+    zbs::ChannelSettings sa = randomSettings (r), sb = randomSettings (r);
+    size_t position = 0;
+    double largestReduction = 0.0;
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        if (block % 4 == 3)
+        {
+            // A new program now and then, else a knob, a mode, the mix or the switch of one unit.
+            auto& s = r.below (2) == 0 ? sa : sb;
+            const auto fresh = randomSettings (r);
+            switch (r.below (6))
+            {
+                case 0: s = fresh; break;
+                case 1: s.release = fresh.release; s.attack = fresh.attack; break;
+                case 2: s.ratioIndex = fresh.ratioIndex; break;
+                case 3: s.audioMode = fresh.audioMode; s.detectorMode = fresh.detectorMode; break;
+                case 4: s.mix = fresh.mix; break;
+                default: s.on = ! s.on; break;
+            }
+        }
+
+        const int lengths[] = { 1, 3, 63, 64, 65, 200, 1024, 2048 };
+        const size_t n = (size_t) lengths[r.below (8)];
+
+        std::vector<double> left (n), right (n), linkLeft (n), linkRight (n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            left[i] = programme (position + i, 0);
+            right[i] = programme (position + i, 1);
+            linkLeft[i] = 0.7 * programme (position + i, 2);
+            linkRight[i] = 0.5 * programme (position + i, 3);
+        }
+        position += n;
+
+        auto fastLeft = left, fastRight = right;
+        const zbs::UnitStreams<double> refStreams { left.data(), stereo ? right.data() : nullptr, route,
+                                                    linkLeft.data(), linkRight.data(), n };
+        const zbs::UnitStreams<double> fastStreams { fastLeft.data(), stereo ? fastRight.data() : nullptr, route,
+                                                     linkLeft.data(), linkRight.data(), n };
+        reference.block (false, sa, sb, refStreams);
+        fast.block (true, sa, sb, fastStreams);
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            ASSERT_TRUE (close (fastLeft[i], left[i])) << "block " << block << " sample " << i << ": " << fastLeft[i] << " vs " << left[i];
+            if (stereo)
+            {
+                ASSERT_TRUE (close (fastRight[i], right[i])) << "block " << block << " sample " << i << ": " << fastRight[i] << " vs " << right[i];
+            }
+        }
+
+        for (auto [f, ref] : { std::pair { &fast.a, &reference.a }, std::pair { &fast.b, &reference.b } })
+        {
+            ASSERT_TRUE (close (f->grPeak, ref->grPeak)) << "block " << block << ": " << f->grPeak << " vs " << ref->grPeak;
+            largestReduction = std::max (largestReduction, ref->grPeak);
+            ASSERT_FALSE (f->recoverIfNonFinite());
+            ASSERT_FALSE (ref->recoverIfNonFinite());
+            f->publishMeters();
+            ref->publishMeters();
+            ASSERT_EQ (f->colourLed.load(), ref->colourLed.load()) << "block " << block;
+        }
+    }
+
+    // The material did make the units work.
+    EXPECT_GT (largestReduction, 10.0);
+}
+
+TEST (BlockPath, MatchesPerSamplePathInStereoWithEveryLinkRoute)
+{
+    expectSamePaths (1, true, zbs::LinkRoute::crossed, 3000);
+    expectSamePaths (2, true, zbs::LinkRoute::none, 1500);
+    expectSamePaths (3, true, zbs::LinkRoute::external, 1500);
+}
+
+TEST (BlockPath, MatchesPerSamplePathOnAMonoTrack)
+{
+    expectSamePaths (4, false, zbs::LinkRoute::crossed, 1500);
+    expectSamePaths (5, false, zbs::LinkRoute::external, 1500);
+}
+
+TEST (BlockPath, MatchesPerSamplePathAtOtherRates)
+{
+    expectSamePaths (6, true, zbs::LinkRoute::crossed, 1000, 88200.0);
+    expectSamePaths (7, true, zbs::LinkRoute::crossed, 500, 384000.0);
+    expectSamePaths (8, true, zbs::LinkRoute::crossed, 1000, 16000.0);
+}
+
+} // namespace
