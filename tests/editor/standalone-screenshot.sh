@@ -42,30 +42,22 @@ for _ in $(seq 1 200); do
 done
 [ -n "$window" ] || fail "no window named $title appeared"
 
-# Let the window paint itself and the editor's timer run a few periods.
-sleep 2
-
 read -r id geometry <<<"$window"
 size=${geometry%%+*}
 window_width=${size%x*}
 window_height=${size#*x}
-import -window "$id" "$work/window.png"
-
-kill -INT "$pid"
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the application did not quit on SIGINT"
-wait "$pid" || fail "the application quit with status $?"
-pid=
-[ -s "$work/home/.config/$title.settings" ] || fail "no settings file was written in the temporary home"
 
 # The editor fills the bottom of the window's content, inside the frame's even border.
 border=$(( (window_width - editor_width) / 2 ))
 top=$(( window_height - editor_height - border ))
-[ "$border" -ge 0 ] && [ "$top" -ge 0 ] || fail "window $size is smaller than the editor"
-convert "$work/window.png" -crop "${editor_width}x${editor_height}+${border}+${top}" +repage -depth 8 "PNG24:$picture"
+if [ "$border" -lt 0 ] || [ "$top" -lt 0 ]; then
+    fail "window $size is smaller than the editor"
+fi
+
+capture() {
+    import -window "$id" "$work/window.png"
+    convert "$work/window.png" -crop "${editor_width}x${editor_height}+${border}+${top}" +repage -depth 8 -strip "PNG24:$picture"
+}
 
 # Pixels of the area (x y width height) within `tolerance` of the colour (red green blue), per channel.
 count_near() {
@@ -96,6 +88,26 @@ accent="255 63 142"
 ink_dim="141 138 132"
 yellow="255 210 58"
 face_at_150="33 35 39" # the face gradient from 0xff2a2c32 to 0xff1c1d21, 150 of 240 rows down
+
+# Once the title shows, the window has painted itself (a slow machine takes longer).
+# shellcheck disable=SC2086
+for _ in $(seq 1 40); do
+    capture
+    [ "$(count_near 92 12 324 46 $accent 6)" -ge 600 ] && break
+    sleep 0.25
+done
+sleep 0.5 # a few more timer periods
+capture
+
+kill -INT "$pid"
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the application did not quit on SIGINT"
+wait "$pid" || fail "the application quit with status $?"
+pid=
+[ -s "$work/home/.config/$title.settings" ] || fail "no settings file was written in the temporary home"
 
 # shellcheck disable=SC2086 # the colours are three words on purpose
 {
