@@ -1,48 +1,156 @@
-# Installs the three plug-in formats, the renderer, a desktop entry and an icon, and packages them with CPack.
+# Installs the Standalone, the VST3 and LV2 bundles, the renderer, a desktop entry with its icon and the
+# manual, records what each install wrote for the uninstall target, and packages it all with CPack.
 #
-# A prefix inside the user's home installs the plug-ins where hosts look for a user's own plug-ins
-# (~/.vst3, ~/.lv2); any other prefix uses the system folders under <prefix>/lib.
+# Where the plug-in bundles go is decided when the install runs, from the prefix it runs with
+# (`cmake --install build --prefix ...` may differ from the configured prefix): a prefix inside the
+# user's home puts them where hosts look for a user's own plug-ins (~/.vst3, ~/.lv2), any other prefix
+# into the system folders <prefix>/lib/vst3 and <prefix>/lib/lv2. DESTDIR is honoured everywhere.
 
 include(GNUInstallDirs)
 
+set(zb_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/kq-zerbane")
+set(zb_icon_dir "${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps")
+set(zb_record "${CMAKE_BINARY_DIR}/install_record.txt")
+
+# Install-time code: the two plug-in folders, and every folder this install is about to create (an
+# uninstall removes those again once they are empty, and leaves alone the ones that were there before).
+set(zb_folders_code [=[
 set(zb_home "$ENV{HOME}")
-if(zb_home AND CMAKE_INSTALL_PREFIX MATCHES "^${zb_home}(/|$)")
-    set(ZB_VST3_DIR "${zb_home}/.vst3" CACHE PATH "Where the VST3 bundle is installed")
-    set(ZB_LV2_DIR "${zb_home}/.lv2" CACHE PATH "Where the LV2 bundle is installed")
-else()
-    set(ZB_VST3_DIR "lib/vst3" CACHE PATH "Where the VST3 bundle is installed")
-    set(ZB_LV2_DIR "lib/lv2" CACHE PATH "Where the LV2 bundle is installed")
+set(zb_user_install FALSE)
+if(IS_ABSOLUTE "${zb_home}" AND NOT zb_home STREQUAL "/")
+    cmake_path(IS_PREFIX zb_home "${CMAKE_INSTALL_PREFIX}" NORMALIZE zb_user_install)
 endif()
+if(zb_user_install)
+    set(zb_vst3_dir "${zb_home}/.vst3")
+    set(zb_lv2_dir "${zb_home}/.lv2")
+else()
+    set(zb_vst3_dir "${CMAKE_INSTALL_PREFIX}/lib/vst3")
+    set(zb_lv2_dir "${CMAKE_INSTALL_PREFIX}/lib/lv2")
+endif()
+message(STATUS "Plug-in folders: ${zb_vst3_dir}, ${zb_lv2_dir}")
 
-set(zb_artefacts "${CMAKE_BINARY_DIR}/src/KQZerbane_artefacts/$<CONFIG>")
+set(zb_new_folders)
+foreach(zb_dir IN ITEMS "${zb_vst3_dir}" "${zb_lv2_dir}" "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@"
+                        "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_DATADIR@/applications"
+                        "${CMAKE_INSTALL_PREFIX}/@zb_icon_dir@" "${CMAKE_INSTALL_PREFIX}/@zb_doc_dir@/docs"
+                        "${CMAKE_INSTALL_PREFIX}/@zb_doc_dir@/fonts")
+    set(zb_dir "$ENV{DESTDIR}${zb_dir}")
+    while(NOT EXISTS "${zb_dir}")
+        list(APPEND zb_new_folders "${zb_dir}")
+        get_filename_component(zb_dir "${zb_dir}" DIRECTORY)
+    endwhile()
+endforeach()
+]=])
+string(CONFIGURE "${zb_folders_code}" zb_folders_code @ONLY)
+install(CODE "${zb_folders_code}")
 
-install(DIRECTORY "${zb_artefacts}/VST3/KQ-Zerbane.vst3" DESTINATION "${ZB_VST3_DIR}" USE_SOURCE_PERMISSIONS)
-install(DIRECTORY "${zb_artefacts}/LV2/KQ-Zerbane.lv2" DESTINATION "${ZB_LV2_DIR}" USE_SOURCE_PERMISSIONS)
-install(PROGRAMS "${zb_artefacts}/Standalone/KQ-Zerbane" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The bundles are installed whole into the folders chosen above; --strip (and CPack) strips their code.
+foreach(zb_format VST3 LV2)
+    string(TOLOWER "${zb_format}" zb_lower)
+    set(zb_bundle "$<GENEX_EVAL:$<TARGET_PROPERTY:KQZerbane_${zb_format},JUCE_PLUGIN_ARTEFACT_FILE>>")
+    set(zb_bundle_code [=[
+file(INSTALL DESTINATION "${zb_@zb_lower@_dir}" TYPE DIRECTORY USE_SOURCE_PERMISSIONS FILES "@zb_bundle@")
+get_filename_component(zb_name "@zb_bundle@" NAME)
+set(zb_installed_bundle "$ENV{DESTDIR}${zb_@zb_lower@_dir}/${zb_name}")
+list(APPEND zb_bundles "${zb_installed_bundle}")
+if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB_RECURSE zb_objects "${zb_installed_bundle}/*.so")
+    foreach(zb_object IN LISTS zb_objects)
+        execute_process(COMMAND "@CMAKE_STRIP@" --strip-unneeded "${zb_object}")
+    endforeach()
+endif()
+]=])
+    string(CONFIGURE "${zb_bundle_code}" zb_bundle_code @ONLY)
+    install(CODE "${zb_bundle_code}")
+endforeach()
+
+install(TARGETS KQZerbane_Standalone RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 if(TARGET kq-zerbane-render)
     install(TARGETS kq-zerbane-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
-install(FILES "${PROJECT_SOURCE_DIR}/packaging/kq-zerbane.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-install(FILES "${PROJECT_SOURCE_DIR}/packaging/kq-zerbane.png"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps")
 
-# Removes exactly the files the last install wrote, then the bundle folders it left empty.
+# The desktop entry names the Standalone by its full installed path (a fresh ~/.local/bin is not on the
+# session's PATH until the next login), quoted and escaped as desktop entries want when it needs it.
+set(zb_desktop_code [=[
+set(zb_exec "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@/KQ-Zerbane")
+if(NOT zb_exec MATCHES "^[A-Za-z0-9/._+-]+$")
+    foreach(zb_special "\\" "\"" "`" "$")
+        string(REPLACE "${zb_special}" "\\${zb_special}" zb_exec "${zb_exec}")
+    endforeach()
+    string(REPLACE "\\" "\\\\" zb_exec "\"${zb_exec}\"")
+endif()
+string(REPLACE "%" "%%" zb_exec "${zb_exec}")
+configure_file("@PROJECT_SOURCE_DIR@/packaging/kq-zerbane.desktop.in" "@CMAKE_BINARY_DIR@/packaging/kq-zerbane.desktop" @ONLY)
+]=])
+string(CONFIGURE "${zb_desktop_code}" zb_desktop_code @ONLY)
+install(CODE "${zb_desktop_code}")
+install(FILES "${CMAKE_BINARY_DIR}/packaging/kq-zerbane.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/kq-zerbane.png" DESTINATION "${zb_icon_dir}")
+
+# The manual with the pictures it shows, the package's copyright and the embedded fonts' licences.
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/packaging/copyright" DESTINATION "${zb_doc_dir}")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/" DESTINATION "${zb_doc_dir}/docs"
+        FILES_MATCHING PATTERN "screenshot.png" PATTERN "static-curves.png")
+install(FILES "${PROJECT_SOURCE_DIR}/resources/fonts/README" "${PROJECT_SOURCE_DIR}/resources/fonts/OFL-Lato.txt"
+              "${PROJECT_SOURCE_DIR}/resources/fonts/GUST-FONT-LICENSE.txt"
+              "${PROJECT_SOURCE_DIR}/resources/fonts/README-TeX-Gyre-Adventor.txt"
+        DESTINATION "${zb_doc_dir}/fonts")
+
+# Adds this install to the record the uninstall target reads: the files with DESTDIR applied (CMake's own
+# manifest leaves it out), the bundles and the folders it created. Installs accumulate until an
+# uninstall; CPack's staging install into the build tree is not recorded.
+set(zb_record_code [=[
+string(FIND "$ENV{DESTDIR}" "@CMAKE_BINARY_DIR@/_CPack_Packages/" zb_staging)
+if(NOT zb_staging EQUAL 0)
+    set(zb_entries)
+    if(EXISTS "@zb_record@")
+        file(STRINGS "@zb_record@" zb_entries)
+    endif()
+    foreach(zb_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+        list(APPEND zb_entries "file:$ENV{DESTDIR}${zb_file}")
+    endforeach()
+    list(TRANSFORM zb_bundles PREPEND "bundle:" OUTPUT_VARIABLE zb_bundle_entries)
+    list(TRANSFORM zb_new_folders PREPEND "folder:" OUTPUT_VARIABLE zb_folder_entries)
+    list(APPEND zb_entries ${zb_bundle_entries} ${zb_folder_entries})
+    list(REMOVE_DUPLICATES zb_entries)
+    list(JOIN zb_entries "\n" zb_text)
+    file(WRITE "@zb_record@" "${zb_text}\n")
+endif()
+]=])
+string(CONFIGURE "${zb_record_code}" zb_record_code @ONLY)
+install(CODE "${zb_record_code}")
+
+# Removes exactly what the recorded installs wrote, then the folders they created once empty.
 add_custom_target(uninstall
-    COMMAND "${CMAKE_COMMAND}" "-DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt"
-            -P "${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake"
+    COMMAND "${CMAKE_COMMAND}" "-DRECORD=${zb_record}" -P "${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake"
     COMMENT "Removing the installed files"
     VERBATIM)
 
+# The Debian package: the same files under /usr. CPack stages it with DESTDIR and the prefix /usr, so
+# the bundles land in /usr/lib/vst3 and /usr/lib/lv2.
 set(CPACK_PACKAGE_NAME "kq-zerbane")
 set(CPACK_PACKAGE_VENDOR "KQ")
 set(CPACK_PACKAGE_CONTACT "KQ <kq-zerbane@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dual mono hardware-style compressor (Standalone, VST3, LV2)")
+set(CPACK_PACKAGE_DESCRIPTION "Two identical compressor units, A for the left channel and B for the right,\
+ with input, attack, release and output knobs, eight ratios from 1:1 to Nuke (among them an RMS 2:1 and an\
+ opto 10:1), two saturation circuits, detector filters, stereo link and an external sidechain. Ships as a\
+ Standalone application with ALSA and JACK, VST3 and LV2 plug-ins, and the command-line renderer\
+ kq-zerbane-render.")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://kqstudio.audio")
+# dpkg-shlibdeps (dpkg-dev) finds the linked libraries; the framework opens X11 and JACK itself at run
+# time, so the X11 libraries it cannot start a window without are named here and JACK is optional.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libjack-jackd2-0 | libjack0")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libxcursor1, libxinerama1, libxrandr2, libxrender1")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2 | pipewire-jack")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+set(CPACK_SOURCE_GENERATOR "TXZ")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/\\\\.cache/")
 include(CPack)
