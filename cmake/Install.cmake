@@ -90,7 +90,7 @@ install(FILES "${PROJECT_SOURCE_DIR}/packaging/kq-zerbane.png" DESTINATION "${zb
 # The manual with the pictures it shows, the package's copyright and the embedded fonts' licences.
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/packaging/copyright" DESTINATION "${zb_doc_dir}")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/" DESTINATION "${zb_doc_dir}/docs"
-        FILES_MATCHING PATTERN "screenshot.png" PATTERN "static-curves.png")
+        FILES_MATCHING PATTERN "screenshot.png" PATTERN "unit-panel.png" PATTERN "static-curves.png")
 install(FILES "${PROJECT_SOURCE_DIR}/resources/fonts/README" "${PROJECT_SOURCE_DIR}/resources/fonts/OFL-Lato.txt"
               "${PROJECT_SOURCE_DIR}/resources/fonts/GUST-FONT-LICENSE.txt"
               "${PROJECT_SOURCE_DIR}/resources/fonts/README-TeX-Gyre-Adventor.txt"

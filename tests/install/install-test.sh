@@ -65,6 +65,7 @@ $prefix/share/doc/kq-zerbane/README.md
 $prefix/share/doc/kq-zerbane/copyright
 $prefix/share/doc/kq-zerbane/docs/screenshot.png
 $prefix/share/doc/kq-zerbane/docs/static-curves.png
+$prefix/share/doc/kq-zerbane/docs/unit-panel.png
 $prefix/share/doc/kq-zerbane/fonts/GUST-FONT-LICENSE.txt
 $prefix/share/doc/kq-zerbane/fonts/OFL-Lato.txt
 $prefix/share/doc/kq-zerbane/fonts/README
