@@ -126,8 +126,9 @@ add_custom_target(uninstall
     COMMENT "Removing the installed files"
     VERBATIM)
 
-# The Debian package: the same files under /usr. CPack stages it with DESTDIR and the prefix /usr, so
-# the bundles land in /usr/lib/vst3 and /usr/lib/lv2.
+# The Debian package: the same files under /usr (CPack's default prefix for it, which leaves the source
+# tarball at its root). CPack stages it with DESTDIR and that prefix, so the bundles land in
+# /usr/lib/vst3 and /usr/lib/lv2.
 set(CPACK_PACKAGE_NAME "kq-zerbane")
 set(CPACK_PACKAGE_VENDOR "KQ")
 set(CPACK_PACKAGE_CONTACT "KQ <kq-zerbane@users.noreply.github.com>")
@@ -139,7 +140,6 @@ set(CPACK_PACKAGE_DESCRIPTION "Two identical compressor units, A for the left ch
  kq-zerbane-render.")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_GENERATOR "DEB")
-set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
