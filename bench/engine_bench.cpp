@@ -6,6 +6,7 @@
 #include "engine/UnitBlock.h"
 
 #include <benchmark/benchmark.h>
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <algorithm>
@@ -187,4 +188,14 @@ BENCHMARK (unitPerSample)->DenseRange (0, 7)->ArgName ("ratio");
 BENCHMARK (unitBlockPath)->DenseRange (0, 7)->ArgName ("ratio");
 BENCHMARK (pairBlockPath)->DenseRange (0, 7)->ArgName ("ratio");
 
-BENCHMARK_MAIN();
+// As in the plug-in, denormal results flush to zero and denormal inputs read as zero.
+int main (int argc, char** argv)
+{
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -108,7 +108,7 @@ double Channel::post (double link)
     }
     else
     {
-        const double target = targetReduction (*this, detectorLevelDb (d));
+        const double target = targetReduction (Curve (*this), detectorLevelDb (d));
         reduction = settings.ratioIndex == 5 ? followOpto (target) : followStandard (target);
     }
 

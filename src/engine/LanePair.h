@@ -1,75 +1,83 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "engine/IsaNamespace.h"
 
 #include <emmintrin.h>
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
 
 // Two doubles side by side, one per unit (lane 0 = A, lane 1 = B), for the block path's sequential
 // stages: both units advance together, each lane doing exactly the per-sample path's operations.
-// Baseline SSE2 only.
+// Built once per instruction set of the block path, each in a namespace of its own.
 namespace zbs::lanes
+{
+inline namespace ZB_ISA_NAMESPACE
 {
 
 using Pair = __m128d;
 
-inline Pair both (double x) { return _mm_set1_pd (x); }
-inline Pair pair (double a, double b) { return _mm_set_pd (b, a); }
-inline double first (Pair p) { return _mm_cvtsd_f64 (p); }
-inline double second (Pair p) { return _mm_cvtsd_f64 (_mm_unpackhi_pd (p, p)); }
+ZB_LANE_INLINE Pair both (double x) { return _mm_set1_pd (x); }
+ZB_LANE_INLINE Pair pair (double a, double b) { return _mm_set_pd (b, a); }
+ZB_LANE_INLINE double first (Pair p) { return _mm_cvtsd_f64 (p); }
+ZB_LANE_INLINE double second (Pair p) { return _mm_cvtsd_f64 (_mm_unpackhi_pd (p, p)); }
+ZB_LANE_INLINE double lane (Pair p, int which) { return which == 0 ? first (p) : second (p); }
 
-inline Pair add (Pair a, Pair b) { return _mm_add_pd (a, b); }
-inline Pair sub (Pair a, Pair b) { return _mm_sub_pd (a, b); }
-inline Pair mul (Pair a, Pair b) { return _mm_mul_pd (a, b); }
+ZB_LANE_INLINE Pair add (Pair a, Pair b) { return _mm_add_pd (a, b); }
+ZB_LANE_INLINE Pair sub (Pair a, Pair b) { return _mm_sub_pd (a, b); }
+ZB_LANE_INLINE Pair mul (Pair a, Pair b) { return _mm_mul_pd (a, b); }
 
 // The lanes of a where mask is set, of b elsewhere.
-inline Pair select (Pair mask, Pair a, Pair b) { return _mm_or_pd (_mm_and_pd (mask, a), _mm_andnot_pd (mask, b)); }
-inline Pair mask (bool a, bool b) { return _mm_castsi128_pd (_mm_set_epi64x (b ? -1 : 0, a ? -1 : 0)); }
-inline Pair greater (Pair a, Pair b) { return _mm_cmpgt_pd (a, b); }
-inline Pair less (Pair a, Pair b) { return _mm_cmplt_pd (a, b); }
-inline bool any (Pair m) { return _mm_movemask_pd (m) != 0; }
+ZB_LANE_INLINE Pair select (Pair mask, Pair a, Pair b)
+{
+#if defined(__SSE4_1__)
+    return _mm_blendv_pd (b, a, mask);
+#else
+    return _mm_or_pd (_mm_and_pd (mask, a), _mm_andnot_pd (mask, b));
+#endif
+}
+ZB_LANE_INLINE Pair mask (bool a, bool b) { return _mm_castsi128_pd (_mm_set_epi64x (b ? -1 : 0, a ? -1 : 0)); }
+ZB_LANE_INLINE Pair greater (Pair a, Pair b) { return _mm_cmpgt_pd (a, b); }
+ZB_LANE_INLINE Pair less (Pair a, Pair b) { return _mm_cmplt_pd (a, b); }
+ZB_LANE_INLINE int bits (Pair m) { return _mm_movemask_pd (m); }
 
 // std::min (a, b) and std::max (a, b), NaNs included: the second argument when the comparison fails.
-inline Pair stdMin (Pair a, Pair b) { return _mm_min_pd (b, a); }
-inline Pair stdMax (Pair a, Pair b) { return _mm_max_pd (b, a); }
-inline Pair abs (Pair a) { return _mm_andnot_pd (both (-0.0), a); }
+ZB_LANE_INLINE Pair stdMin (Pair a, Pair b) { return _mm_min_pd (b, a); }
+ZB_LANE_INLINE Pair stdMax (Pair a, Pair b) { return _mm_max_pd (b, a); }
+ZB_LANE_INLINE Pair abs (Pair a) { return _mm_andnot_pd (both (-0.0), a); }
 
-inline Pair load (const double* a, const double* b, int i) { return _mm_loadh_pd (_mm_load_sd (a + i), b + i); }
-inline void store (Pair p, double* a, double* b, int i)
+ZB_LANE_INLINE Pair load (const double* a, const double* b, int i) { return _mm_loadh_pd (_mm_load_sd (a + i), b + i); }
+ZB_LANE_INLINE void store (Pair p, double* a, double* b, int i)
 {
     _mm_store_sd (a + i, p);
     _mm_storeh_pd (b + i, p);
 }
 
-#define ZB_LANE_INLINE inline __attribute__ ((always_inline))
-
-// Two filter sections, one per lane, in transposed direct form II as Biquad::process.
-struct Sections
+// Which lanes an option applies to, and whether it is all or none of them.
+struct Choice
 {
-    Pair b0, b1, b2, a1, a2, s1, s2;
+    Choice (bool a, bool b) : lanes (mask (a, b)), all (a && b), none (! a && ! b) {}
 
-    Sections (const Biquad& a, const Biquad& b)
-        : b0 (pair (a.b0, b.b0)), b1 (pair (a.b1, b.b1)), b2 (pair (a.b2, b.b2)),
-          a1 (pair (a.a1, b.a1)), a2 (pair (a.a2, b.a2)), s1 (pair (a.s1, b.s1)), s2 (pair (a.s2, b.s2))
+    Pair lanes;
+    bool all, none;
+};
+
+// The coefficients of two filter sections, one per lane (transposed direct form II as Biquad).
+struct Section
+{
+    Section (const Biquad& a, const Biquad& b)
+        : b0 (pair (a.b0, b.b0)), b1 (pair (a.b1, b.b1)), b2 (pair (a.b2, b.b2)), a1 (pair (a.a1, b.a1)), a2 (pair (a.a2, b.a2))
     {
     }
 
-    ZB_LANE_INLINE Pair process (Pair x)
-    {
-        const Pair y = add (mul (b0, x), s1);
-        s1 = add (sub (mul (b1, x), mul (a1, y)), s2);
-        s2 = sub (mul (b2, x), mul (a2, y));
-        return y;
-    }
+    Pair b0, b1, b2, a1, a2;
+};
 
-    // Only the lanes in `on` filter; the others pass x through and their state never moves.
-    ZB_LANE_INLINE Pair process (Pair x, Pair on)
-    {
-        const Pair keep1 = s1, keep2 = s2;
-        const Pair y = process (x);
-        s1 = select (on, s1, keep1);
-        s2 = select (on, s2, keep2);
-        return select (on, y, x);
-    }
+// A section's two states.
+struct SectionState
+{
+    SectionState (const Biquad& a, const Biquad& b) : s1 (pair (a.s1, b.s1)), s2 (pair (a.s2, b.s2)) {}
 
     void store (Biquad& a, Biquad& b) const
     {
@@ -78,39 +86,41 @@ struct Sections
         b.s1 = second (s1);
         b.s2 = second (s2);
     }
+
+    Pair s1, s2;
 };
+
+ZB_LANE_INLINE Pair filter (const Section& c, SectionState& s, Pair x)
+{
+    const Pair y = add (mul (c.b0, x), s.s1);
+    s.s1 = add (sub (mul (c.b1, x), mul (c.a1, y)), s.s2);
+    s.s2 = sub (mul (c.b2, x), mul (c.a2, y));
+    return y;
+}
 
 // First-order sections (b2 = a2 = 0): their second state only ever holds a zero, which adds nothing
-// but its sign to the first, so it is left out (a zero's sign is all that can differ).
-struct FirstOrderSections
+// to the first but its sign, so it is left out (a zero's sign is all that can differ).
+ZB_LANE_INLINE Pair filterFirstOrder (const Section& c, SectionState& s, Pair x)
 {
-    Pair b0, b1, a1, s1;
+    const Pair y = add (mul (c.b0, x), s.s1);
+    s.s1 = sub (mul (c.b1, x), mul (c.a1, y));
+    return y;
+}
 
-    FirstOrderSections (const Biquad& a, const Biquad& b)
-        : b0 (pair (a.b0, b.b0)), b1 (pair (a.b1, b.b1)), a1 (pair (a.a1, b.a1)), s1 (pair (a.s1, b.s1))
-    {
-    }
-
-    ZB_LANE_INLINE Pair process (Pair x)
-    {
-        const Pair y = add (mul (b0, x), s1);
-        s1 = sub (mul (b1, x), mul (a1, y));
+// Only the lanes the choice switches in filter; the others pass x through and keep their state.
+template <bool firstOrder>
+ZB_LANE_INLINE Pair filterWhere (const Choice& on, const Section& c, SectionState& s, Pair x)
+{
+    if (on.none)
+        return x;
+    const SectionState kept = s;
+    const Pair y = firstOrder ? filterFirstOrder (c, s, x) : filter (c, s, x);
+    if (on.all)
         return y;
-    }
+    s.s1 = select (on.lanes, s.s1, kept.s1);
+    s.s2 = select (on.lanes, s.s2, kept.s2);
+    return select (on.lanes, y, x);
+}
 
-    ZB_LANE_INLINE Pair process (Pair x, Pair on)
-    {
-        const Pair keep = s1;
-        const Pair y = process (x);
-        s1 = select (on, s1, keep);
-        return select (on, y, x);
-    }
-
-    void store (Biquad& a, Biquad& b) const
-    {
-        a.s1 = first (s1);
-        b.s1 = second (s1);
-    }
-};
-
+} // namespace ZB_ISA_NAMESPACE
 } // namespace zbs::lanes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Channel.h"
+#include "engine/IsaNamespace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,8 @@
 // powers stay with the callers: the per-sample path takes them from the C library, the block path
 // from vector routines over whole arrays.
 namespace zbs::sample
+{
+inline namespace ZB_ISA_NAMESPACE
 {
 
 // Coefficient of a one-pole smoother with time constant tau seconds at rate fs: 1 - exp(exponent).
@@ -41,9 +44,23 @@ inline double kneeStage (double over, double kneeWidth, double ratio)
     return kneeWidth <= 0.0 ? hard : soft;
 }
 
+// The gain computer's two stages, copied out of a unit.
+struct Curve
+{
+    explicit Curve (const Channel& c)
+        : threshold (c.threshold), knee (c.knee), ratio (c.ratio), secondStage (c.secondStage),
+          threshold2 (c.threshold2), knee2 (c.knee2), ratio2 (c.ratio2)
+    {
+    }
+
+    double threshold, knee, ratio;
+    bool secondStage;
+    double threshold2, knee2, ratio2;
+};
+
 // The second stage works on the level already reduced by the first.
 template <bool secondStage>
-double targetReductionOf (const Channel& c, double levelDb)
+double targetReductionOf (const Curve& c, double levelDb)
 {
     const double g = kneeStage (levelDb - c.threshold, c.knee, c.ratio);
     if constexpr (secondStage)
@@ -51,7 +68,7 @@ double targetReductionOf (const Channel& c, double levelDb)
     return g;
 }
 
-inline double targetReduction (const Channel& c, double levelDb)
+inline double targetReduction (const Curve& c, double levelDb)
 {
     return c.secondStage ? targetReductionOf<true> (c, levelDb) : targetReductionOf<false> (c, levelDb);
 }
@@ -186,4 +203,5 @@ inline double mixOutput (double dry, double shaped, double outputGain, double bl
     return dry + blend * (wet - dry);
 }
 
+} // namespace ZB_ISA_NAMESPACE
 } // namespace zbs::sample

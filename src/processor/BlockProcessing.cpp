@@ -1,5 +1,7 @@
 #include "processor/ZBProcessor.h"
 
+#include "engine/UnitBlock.h"
+
 #include <algorithm>
 
 zbs::ChannelSettings ZBProcessor::readUnit (int unit) const
@@ -52,6 +54,9 @@ void ZBProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     for (int start = 0; start < n; start += preparedBlockSize)
         processSlice (buffer, start, std::min (preparedBlockSize, n - start), nCh, source);
 
+    // A non-finite input sample must not silence the units for good: reset the ones it reached.
+    channels[0].recoverIfNonFinite();
+    channels[1].recoverIfNonFinite();
     channels[0].publishMeters();
     channels[1].publishMeters();
 }
@@ -83,32 +88,11 @@ void ZBProcessor::processSlice (juce::AudioBuffer<float>& buffer, int startSampl
     float* upL = up.getChannelPointer (0);
     float* upR = numChannels > 1 ? up.getChannelPointer (1) : nullptr;
 
-    auto& unitA = channels[0];
-    auto& unitB = channels[1];
-    const size_t upSamples = 2 * (size_t) numSamples;
-
     // Both detector signals of a sample exist before either unit computes its output.
-    for (size_t i = 0; i < upSamples; ++i)
-    {
-        const double dA = unitA.pre (upL[i]);
-        const double dB = upR != nullptr ? unitB.pre (upR[i]) : 0.0;
-
-        double linkA = 0.0, linkB = 0.0;
-        if (source == LinkSource::otherUnit)
-        {
-            linkA = dB;
-            linkB = dA;
-        }
-        else if (source == LinkSource::sidechain)
-        {
-            linkA = scL[i];
-            linkB = scR[i];
-        }
-
-        upL[i] = (float) unitA.post (linkA);
-        if (upR != nullptr)
-            upR[i] = (float) unitB.post (linkB);
-    }
+    const auto route = source == LinkSource::otherUnit   ? zbs::LinkRoute::crossed
+                       : source == LinkSource::sidechain ? zbs::LinkRoute::external
+                                                         : zbs::LinkRoute::none;
+    zbs::runUnits (channels[0], channels[1], zbs::UnitStreams<float> { upL, upR, route, scL, scR, 2 * (size_t) numSamples });
 
     oversampler->processSamplesDown (main);
 }

@@ -1,7 +1,13 @@
-// The block path's element-wise passes for processors with AVX2 and FMA (this file is compiled for
-// them and only called on them), with glibc's four-wide AVX2 vector functions (libmvec).
-#include "engine/BlockKernels.h"
+// The block path for processors with AVX2 and FMA (this file is compiled for them and only called
+// on them), with glibc's four-wide AVX2 vector functions (libmvec).
+#include "engine/BlockPath.h"
+#include "engine/LanePair.h"
+#include "engine/ReleaseSeries.h"
 #include "engine/SampleMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
 
 #include <immintrin.h>
 
@@ -11,7 +17,7 @@ extern "C" __m256d _ZGVdN4v_exp (__m256d);
 extern "C" __m256d _ZGVdN4v_exp10 (__m256d);
 extern "C" __m256d _ZGVdN4v_sin (__m256d);
 
-namespace zbs::kernels::avx2
+namespace zbs::blockpath::avx2
 {
 namespace
 {
@@ -27,8 +33,11 @@ void exp4 (double* v) { apply4<_ZGVdN4v_exp> (v); }
 void exp10x4 (double* v) { apply4<_ZGVdN4v_exp10> (v); }
 void sin4 (double* v) { apply4<_ZGVdN4v_sin> (v); }
 
+#include "engine/ElementPasses.inc"
+#include "engine/LanePipeline.inc"
+
 } // namespace
 
-#include "engine/BlockKernels.inc"
+const Table table { run<float>, run<double> };
 
-} // namespace zbs::kernels::avx2
+} // namespace zbs::blockpath::avx2

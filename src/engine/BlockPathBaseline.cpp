@@ -1,7 +1,13 @@
-// The block path's element-wise passes for any x86-64 processor, with glibc's two-wide vector
-// functions (libmvec), which pick their implementation for the processor at hand.
-#include "engine/BlockKernels.h"
+// The block path for any x86-64 processor, with glibc's two-wide vector functions (libmvec), which
+// pick their implementation for the processor at hand.
+#include "engine/BlockPath.h"
+#include "engine/LanePair.h"
+#include "engine/ReleaseSeries.h"
 #include "engine/SampleMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -11,7 +17,7 @@ extern "C" __m128d _ZGVbN2v_exp (__m128d);
 extern "C" __m128d _ZGVbN2v_exp10 (__m128d);
 extern "C" __m128d _ZGVbN2v_sin (__m128d);
 
-namespace zbs::kernels::baseline
+namespace zbs::blockpath::baseline
 {
 namespace
 {
@@ -28,8 +34,11 @@ void exp4 (double* v) { apply4<_ZGVbN2v_exp> (v); }
 void exp10x4 (double* v) { apply4<_ZGVbN2v_exp10> (v); }
 void sin4 (double* v) { apply4<_ZGVbN2v_sin> (v); }
 
+#include "engine/ElementPasses.inc"
+#include "engine/LanePipeline.inc"
+
 } // namespace
 
-#include "engine/BlockKernels.inc"
+const Table table { run<float>, run<double> };
 
-} // namespace zbs::kernels::baseline
+} // namespace zbs::blockpath::baseline

@@ -1,0 +1,43 @@
+#include "engine/BlockPath.h"
+
+#include <type_traits>
+
+namespace zbs
+{
+namespace blockpath
+{
+namespace
+{
+
+const Table& chooseTable()
+{
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return avx2 ? avx2::table : baseline::table;
+}
+
+// Chosen when the library loads, so the audio thread never waits on a first-use guard.
+const Table& chosen = chooseTable();
+
+} // namespace
+
+const Table& table()
+{
+    return chosen;
+}
+
+} // namespace blockpath
+
+template <typename Sample>
+void runUnits (Channel& a, Channel& b, const UnitStreams<Sample>& streams)
+{
+    if constexpr (std::is_same_v<Sample, float>)
+        blockpath::table().runFloat (a, b, streams);
+    else
+        blockpath::table().runDouble (a, b, streams);
+}
+
+template void runUnits (Channel&, Channel&, const UnitStreams<float>&);
+template void runUnits (Channel&, Channel&, const UnitStreams<double>&);
+
+} // namespace zbs
