@@ -147,6 +147,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://kqstudio.audio")
 # dpkg-shlibdeps (dpkg-dev) finds the linked libraries; the framework opens X11 and JACK itself at run
 # time, so the X11 libraries it cannot start a window without are named here and JACK is optional.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/packaging/CPackChecks.cmake")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libxcursor1, libxinerama1, libxrandr2, libxrender1")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2 | pipewire-jack")
