@@ -162,14 +162,19 @@ system_prefix)
     ;;
 
 build_targets)
-    # The install target at the configured prefix; the scratch root it creates goes again on uninstall.
+    # An install elsewhere first, then the install target at the configured prefix: one uninstall takes
+    # both away, and with them the scratch roots they created.
+    first="$scratch/first"
+    DESTDIR="$first" quietly cmake --install "$build" --prefix /opt/kq-zerbane
     root="$scratch/root"
     prefix="$root$configured_prefix"
     DESTDIR="$root" quietly cmake --build "$build" --target install
     check_files "$root" "$(expected_files "$prefix/lib/vst3" "$prefix/lib/lv2" "$prefix")"
 
     quietly cmake --build "$build" --target uninstall
-    [ ! -e "$root" ] || fail "uninstall left folders that the install created: $(find "$root")"
+    for r in "$first" "$root"; do
+        [ ! -e "$r" ] || fail "uninstall left what an install created: $(find "$r")"
+    done
 
     if cmake --build "$build" --target uninstall >"$scratch/again.log" 2>&1; then
         fail "a second uninstall claimed to remove something"
