@@ -1,7 +1,9 @@
 // Cost of one compressor unit per oversampled sample, for every ratio, with the heaviest colour
 // (Dist 3 + HP) and detector (Link + HP + Band) settings, at a 96 kHz oversampled rate: the
-// per-sample path (pre and post), and the block path alone and as a linked stereo pair.
+// per-sample path (pre and post), and the block path for one unit and for a linked stereo pair.
+// Run it alone on a quiet machine, and compare runs made one after the other.
 
+#include "engine/BlockPath.h"
 #include "engine/Channel.h"
 #include "engine/UnitBlock.h"
 
@@ -153,9 +155,11 @@ void unitBlockPath (benchmark::State& state)
     countSamples (state, kBlock);
 }
 
-// Both units of a stereo track through the block path, each linked to the other.
-void pairBlockPath (benchmark::State& state)
+// Both units of a stereo track through the block path, each linked to the other: the build for
+// this processor, or the baseline build that processors without AVX2 run.
+void pairBlockPath (benchmark::State& state, bool baseline)
 {
+    const auto run = baseline ? zbs::blockpath::baseline::table.runFloat : zbs::runUnits<float>;
     const FloatBlocks& b = floatBlocks();
     const auto s = heavySettings ((int) state.range (0));
 
@@ -171,8 +175,7 @@ void pairBlockPath (benchmark::State& state)
         c.configure (s);
         std::copy_n (b.main.begin() + position, kBlock, left.begin());
         std::copy_n (b.right.begin() + position, kBlock, right.begin());
-        zbs::runUnits (a, c, zbs::UnitStreams<float> { left.data(), right.data(), zbs::LinkRoute::crossed,
-                                                       nullptr, nullptr, kBlock });
+        run (a, c, zbs::UnitStreams<float> { left.data(), right.data(), zbs::LinkRoute::crossed, nullptr, nullptr, kBlock });
         a.publishMeters();
         c.publishMeters();
         benchmark::DoNotOptimize (left.data());
@@ -186,7 +189,8 @@ void pairBlockPath (benchmark::State& state)
 
 BENCHMARK (unitPerSample)->DenseRange (0, 7)->ArgName ("ratio");
 BENCHMARK (unitBlockPath)->DenseRange (0, 7)->ArgName ("ratio");
-BENCHMARK (pairBlockPath)->DenseRange (0, 7)->ArgName ("ratio");
+BENCHMARK_CAPTURE (pairBlockPath, chosen, false)->DenseRange (0, 7)->ArgName ("ratio");
+BENCHMARK_CAPTURE (pairBlockPath, baseline, true)->DenseRange (0, 7)->ArgName ("ratio");
 
 // As in the plug-in, denormal results flush to zero and denormal inputs read as zero.
 int main (int argc, char** argv)

@@ -2,6 +2,7 @@
 // both, block after block, as the processor drives them.
 
 #include "UnitDriver.h"
+#include "engine/BlockPath.h"
 #include "engine/UnitBlock.h"
 
 #include <gtest/gtest.h>
@@ -72,15 +73,14 @@ struct Pair
         b.reset (fs);
     }
 
-    void block (bool fast, const zbs::ChannelSettings& sa, const zbs::ChannelSettings& sb,
+    using Path = void (*) (zbs::Channel&, zbs::Channel&, const zbs::UnitStreams<double>&);
+
+    void block (Path path, const zbs::ChannelSettings& sa, const zbs::ChannelSettings& sb,
                 const zbs::UnitStreams<double>& streams)
     {
         a.configure (sa);
         b.configure (sb);
-        if (fast)
-            zbs::runUnits (a, b, streams);
-        else
-            zbs::runUnitsPerSample (a, b, streams);
+        path (a, b, streams);
     }
 };
 
@@ -95,7 +95,8 @@ bool close (double fast, double reference)
 
 // Runs both paths over `blocks` blocks of random lengths with settings that change every few
 // blocks, and requires equal outputs and meters throughout.
-void expectSamePaths (uint64_t seed, bool stereo, zbs::LinkRoute route, int blocks, double fs = kFs)
+void expectSamePaths (const zbs::blockpath::Table& build, uint64_t seed, bool stereo, zbs::LinkRoute route, int blocks,
+                      double fs = kFs)
 {
     Random r { seed };
     Pair reference, fast;
@@ -142,8 +143,8 @@ void expectSamePaths (uint64_t seed, bool stereo, zbs::LinkRoute route, int bloc
                                                     linkLeft.data(), linkRight.data(), n };
         const zbs::UnitStreams<double> fastStreams { fastLeft.data(), stereo ? fastRight.data() : nullptr, route,
                                                      linkLeft.data(), linkRight.data(), n };
-        reference.block (false, sa, sb, refStreams);
-        fast.block (true, sa, sb, fastStreams);
+        reference.block (zbs::runUnitsPerSample<double>, sa, sb, refStreams);
+        fast.block (build.runDouble, sa, sb, fastStreams);
 
         for (size_t i = 0; i < n; ++i)
         {
@@ -170,24 +171,44 @@ void expectSamePaths (uint64_t seed, bool stereo, zbs::LinkRoute route, int bloc
     EXPECT_GT (largestReduction, 10.0);
 }
 
-TEST (BlockPath, MatchesPerSamplePathInStereoWithEveryLinkRoute)
+// Each build of the block path this processor can run: the baseline one always, AVX2 where present.
+class BlockPath : public ::testing::TestWithParam<bool>
 {
-    expectSamePaths (1, true, zbs::LinkRoute::crossed, 3000);
-    expectSamePaths (2, true, zbs::LinkRoute::none, 1500);
-    expectSamePaths (3, true, zbs::LinkRoute::external, 1500);
+protected:
+    const zbs::blockpath::Table& build()
+    {
+        return GetParam() ? zbs::blockpath::avx2::table : zbs::blockpath::baseline::table;
+    }
+
+    void SetUp() override
+    {
+        __builtin_cpu_init();
+        if (GetParam() && ! (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma")))
+            GTEST_SKIP() << "no AVX2 here";
+    }
+};
+
+TEST_P (BlockPath, MatchesPerSamplePathInStereoWithEveryLinkRoute)
+{
+    expectSamePaths (build(), 1, true, zbs::LinkRoute::crossed, 3000);
+    expectSamePaths (build(), 2, true, zbs::LinkRoute::none, 1500);
+    expectSamePaths (build(), 3, true, zbs::LinkRoute::external, 1500);
 }
 
-TEST (BlockPath, MatchesPerSamplePathOnAMonoTrack)
+TEST_P (BlockPath, MatchesPerSamplePathOnAMonoTrack)
 {
-    expectSamePaths (4, false, zbs::LinkRoute::crossed, 1500);
-    expectSamePaths (5, false, zbs::LinkRoute::external, 1500);
+    expectSamePaths (build(), 4, false, zbs::LinkRoute::crossed, 1500);
+    expectSamePaths (build(), 5, false, zbs::LinkRoute::external, 1500);
 }
 
-TEST (BlockPath, MatchesPerSamplePathAtOtherRates)
+TEST_P (BlockPath, MatchesPerSamplePathAtOtherRates)
 {
-    expectSamePaths (6, true, zbs::LinkRoute::crossed, 1000, 88200.0);
-    expectSamePaths (7, true, zbs::LinkRoute::crossed, 500, 384000.0);
-    expectSamePaths (8, true, zbs::LinkRoute::crossed, 1000, 16000.0);
+    expectSamePaths (build(), 6, true, zbs::LinkRoute::crossed, 1000, 88200.0);
+    expectSamePaths (build(), 7, true, zbs::LinkRoute::crossed, 500, 384000.0);
+    expectSamePaths (build(), 8, true, zbs::LinkRoute::crossed, 1000, 16000.0);
 }
+
+INSTANTIATE_TEST_SUITE_P (Builds, BlockPath, ::testing::Values (false, true),
+                          [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Baseline"; });
 
 } // namespace
