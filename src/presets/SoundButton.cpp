@@ -84,6 +84,8 @@ void Button::componentMovedOrResized (juce::Component&, bool, bool) { update(); 
 
 void Button::componentParentHierarchyChanged (juce::Component&) { update(); }
 
+void Button::componentBeingDeleted (juce::Component&) { anchor = nullptr; }
+
 void Button::componentVisibilityChanged (juce::Component&)
 {
     if (anchor != nullptr)

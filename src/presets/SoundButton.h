@@ -18,7 +18,7 @@ public:
     Button (juce::AudioProcessor& processor, const juce::String& pluginName);
     ~Button() override;
 
-    // Docks to `anchor`, which must outlive the button, taking `width` pixels from it.
+    // Docks to `anchor`, taking `width` pixels from it; an anchor deleted first is let go.
     void attachTo (juce::Component& anchor, int width);
     void update();
 
@@ -40,6 +40,7 @@ private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentParentHierarchyChanged (juce::Component&) override;
     void componentVisibilityChanged (juce::Component&) override;
+    void componentBeingDeleted (juce::Component&) override;
 
     void nameDialogFinished (juce::AlertWindow* dialog, int result);
 

@@ -1,5 +1,6 @@
 #include "presets/SoundFiles.h"
 
+#include <limits>
 #include <map>
 
 namespace kqpresets
@@ -108,7 +109,18 @@ bool load (juce::AudioProcessor& processor, const juce::String& pluginName, cons
     if (! file.existsAsFile())
         return false;
 
-    const auto sound = juce::parseXML (file);
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || bytes.getSize() > (size_t) std::numeric_limits<int>::max())
+        return false;
+
+    // A saved sound is UTF-8 text: anything else is refused before parsing, as the framework's XML parser
+    // steps over the end of a malformed multi-byte character.
+    const auto* text = static_cast<const char*> (bytes.getData());
+    const auto size = (int) bytes.getSize();
+    if (! juce::CharPointer_UTF8::isValidString (text, size))
+        return false;
+
+    const auto sound = juce::parseXML (juce::String::fromUTF8 (text, size));
     juce::MemoryBlock state;
 
     if (sound == nullptr || ! sound->getTagName().equalsIgnoreCase (kTag)

@@ -13,7 +13,8 @@ constexpr uint32_t kXmlMagic = 0x21324356; // "VC2!", the framework's binary XML
 
 // The framework's binary XML form: magic, text length, text. The text is copied into its own
 // zero-terminated buffer, so a blob cut inside a multi-byte character is never read past its end,
-// and is converted character by character, which stays within bounds on malformed UTF-8 too.
+// and must be valid UTF-8 (as every saved session is): the framework's XML parser steps over the end
+// of a malformed multi-byte character.
 std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != kXmlMagic)
@@ -27,15 +28,37 @@ std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes
     juce::MemoryBlock text (textLength + 1, true);
     text.copyFrom (juce::addBytesToPointer (data, 8), 0, textLength);
     const auto* start = static_cast<const char*> (text.getData());
+    if (! juce::CharPointer_UTF8::isValidString (start, (int) textLength))
+        return {};
+
     return juce::parseXML (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + textLength)));
 }
+
+// A copy in which every property name occurs once, with the value a lookup finds (the first): an element
+// that repeats an attribute decodes to a tree whose lookups and saves would disagree.
+juce::ValueTree withoutRepeatedProperties (const juce::ValueTree& source)
+{
+    juce::ValueTree copy (source.getType());
+    for (int i = 0; i < source.getNumProperties(); ++i)
+    {
+        const auto name = source.getPropertyName (i);
+        if (! copy.hasProperty (name))
+            copy.setProperty (name, source.getProperty (name), nullptr);
+    }
+
+    for (const auto& child : source)
+        copy.appendChild (withoutRepeatedProperties (child), nullptr);
+
+    return copy;
+}
+
 // The tree a restore hands to the value-tree state, built from the decoded element.
 juce::ValueTree treeToRestore (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& apvts)
 {
     // The root may be spelt in another case: the tree takes the state's own type,
     // so the next save and everything that looks the tree up by type still find it.
     juce::ValueTree tree (apvts.state.getType());
-    tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
+    tree.copyPropertiesAndChildrenFrom (withoutRepeatedProperties (juce::ValueTree::fromXml (xml)), nullptr);
 
     // A value that is not a number counts as no value: the parameter returns to its default instead of NaN.
     for (auto child : tree)

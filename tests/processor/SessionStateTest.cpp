@@ -370,6 +370,11 @@ std::optional<Snapshot> expectedAfterLoading (const juce::MemoryBlock& blob, ZBP
 {
     juce::MemoryBlock padded (blob);
     padded.ensureSize (blob.getSize() + 8, true); // so a cut character is never read past the end
+
+    // Text that is not valid UTF-8 is refused: every saved session is.
+    const int length = blob.getSize() > 8 ? juce::jmin ((int) blob.getSize() - 8, (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (padded.getData(), 4))) : 0;
+    if (length > 0 && ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (padded.getData()) + 8, length))
+        return std::nullopt;
     const auto xml = juce::AudioProcessor::getXmlFromBinary (padded.getData(), (int) blob.getSize());
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PARAMS"))
         return std::nullopt;

@@ -7,6 +7,17 @@
 #include <cstddef>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define ZB_ALLOCATIONS_VIA_SANITIZER_HOOKS 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define ZB_ALLOCATIONS_VIA_SANITIZER_HOOKS 1
+ #endif
+#endif
+
+#if ZB_ALLOCATIONS_VIA_SANITIZER_HOOKS
+ #include <sanitizer/allocator_interface.h>
+#else
 extern "C"
 {
 void* __libc_malloc (std::size_t);
@@ -14,6 +25,7 @@ void* __libc_calloc (std::size_t, std::size_t);
 void* __libc_realloc (void*, std::size_t);
 void* __libc_memalign (std::size_t, std::size_t);
 }
+#endif
 
 namespace alloccount
 {
@@ -40,6 +52,15 @@ private:
 };
 } // namespace alloccount
 
+#if ZB_ALLOCATIONS_VIA_SANITIZER_HOOKS
+// A sanitizer owns the allocator and must see every block, so it reports allocations through its hooks instead.
+namespace alloccount
+{
+inline void onSanitizerAllocation (const volatile void*, std::size_t) { note(); }
+inline void onSanitizerFree (const volatile void*) {}
+inline const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerAllocation, onSanitizerFree);
+} // namespace alloccount
+#else
 extern "C"
 {
 void* malloc (std::size_t size) noexcept
@@ -73,3 +94,4 @@ int posix_memalign (void** result, std::size_t alignment, std::size_t size) noex
     return *result != nullptr ? 0 : 12; // ENOMEM
 }
 }
+#endif

@@ -1,0 +1,26 @@
+// libFuzzer's entry points for one target, chosen by ZB_FUZZ_TARGET.
+
+#include "FuzzTargets.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // The framework stays up for the whole run; this thread is its message thread.
+    static juce::ScopedJuceInitialiser_GUI framework;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const auto broken = zbfuzz::ZB_FUZZ_TARGET (data, size);
+    if (! broken.empty())
+    {
+        std::fprintf (stderr, "%s\n", broken.c_str());
+        std::abort(); // libFuzzer keeps the input as a crash
+    }
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "StateCheck.h"
+
+#include "presets/ParameterSnapshot.h"
+#include "processor/support/HostSession.h"
+
+#include <cmath>
+
+namespace zbfuzz
+{
+Snapshot snapshot (ZBProcessor& processor) { return { parameterValues (processor), processor.getCurrentProgram() }; }
+
+std::unique_ptr<ZBProcessor> baselineProcessor()
+{
+    auto processor = std::make_unique<ZBProcessor>();
+    processor->setCurrentProgram (3);
+
+    const auto& parameters = processor->getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        if (dynamic_cast<juce::RangedAudioParameter&> (*parameters[i]).getParameterID() != "link")
+            parameters[i]->setValueNotifyingHost (std::fmod (0.31f + 0.173f * (float) i, 1.0f));
+
+    deliverMessages();
+    return processor;
+}
+
+void deliverMessages()
+{
+    zbtest::HostSession::pump();
+}
+
+std::string checkOutcome (const Snapshot& before, ZBProcessor& processor, bool mustBeUnchanged)
+{
+    deliverMessages();
+
+    for (auto* p : processor.getParameters())
+        if (! (p->getValue() >= 0.0f && p->getValue() <= 1.0f))
+            return "parameter " + p->getName (64).toStdString() + " left its range: " + std::to_string (p->getValue());
+
+    const auto after = snapshot (processor);
+
+    if (after == before)
+        return {};
+
+    if (mustBeUnchanged)
+        return "a refused input changed the processor";
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    auto other = baselineProcessor();
+    other->setStateInformation (saved.getData(), (int) saved.getSize());
+    deliverMessages();
+
+    const auto again = snapshot (*other);
+    if (again.program != after.program)
+        return "the program does not survive a save and a restore: " + std::to_string (after.program) + " came back as "
+             + std::to_string (again.program);
+
+    for (size_t i = 0; i < after.values.size(); ++i)
+        if (again.values[i] != after.values[i])
+            return "parameter " + processor.getParameters()[(int) i]->getName (64).toStdString()
+                 + " does not survive a save and a restore: " + std::to_string (after.values[i]) + " came back as "
+                 + std::to_string (again.values[i]);
+
+    return {};
+}
+} // namespace zbfuzz

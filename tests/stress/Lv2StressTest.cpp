@@ -1,0 +1,163 @@
+// The shipped LV2 bundle in the lilv host: every rate case with runs of every length up to the promised
+// maximum, random parameter messages, each cable setting with "Link In" fed or silent, and the run
+// watched for allocations and system calls.
+
+#include "support/AudioThreadProbe.h"
+#include "support/RateCases.h"
+
+#include "Lv2Host.h"
+#include "hosts/SteppedTone.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace
+{
+const std::string kUri = ZB_LV2_URI;
+
+class Lv2Stress : public testing::Test
+{
+protected:
+    Lv2Stress() { host.loadBundle (ZB_LV2_BUNDLE); }
+
+    // Every parameter of the bundle set to a random value of its range (menus to one of their entries).
+    void randomParameters (zbhost::Lv2Instance& plugin, std::mt19937& random, const std::string& except = {})
+    {
+        for (const auto& p : plugin.info().parameters)
+        {
+            if (p.uri == except)
+                continue;
+
+            std::uniform_real_distribution<float> within (p.minimum, p.maximum);
+            float value = within (random);
+            if (! p.scalePoints.empty())
+                value = p.scalePoints[random() % p.scalePoints.size()].second;
+            ASSERT_TRUE (plugin.setParameter (p.uri, value)) << p.uri;
+        }
+    }
+
+    zbhost::Lv2Host host;
+};
+
+// Feeds the tone to the main inputs and noise (or silence) to "Link In", runs n samples and reports
+// whether every output sample was finite; adds the output's largest magnitude to `largest`.
+bool runBlock (zbhost::Lv2Instance& plugin, const std::vector<std::vector<float>>& tone, size_t& position, uint32_t n,
+               bool feedLink, std::mt19937& random, float& largest)
+{
+    std::uniform_real_distribution<float> noise (-0.9f, 0.9f);
+    for (int c = 0; c < plugin.numAudioInputs(); ++c)
+        for (uint32_t i = 0; i < n; ++i)
+            plugin.audioInput (c)[i] = c < 2 ? tone[(size_t) c][(position + i) % tone[0].size()] : (feedLink ? noise (random) : 0.0f);
+
+    plugin.run (n);
+    position += n;
+
+    bool finite = true;
+    for (int c = 0; c < plugin.numAudioOutputs(); ++c)
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            finite = finite && std::isfinite (plugin.audioOutput (c)[i]);
+            largest = std::max (largest, std::abs (plugin.audioOutput (c)[i]));
+        }
+    return finite;
+}
+
+TEST_F (Lv2Stress, EveryRateRunLengthAndCableSettingGivesFiniteAudioAndTheLatencyFromTheFirstRun)
+{
+    std::mt19937 random (5);
+    const auto cables = kUri + ":cables";
+
+    for (const auto& c : zbstress::rateCases())
+        for (int setting = 0; setting < 3; ++setting)
+            for (const bool feedLink : { true, false })
+            {
+                SCOPED_TRACE (c.name() + ", cables " + std::to_string (setting) + (feedLink ? ", Link In fed" : ", Link In silent"));
+                auto plugin = host.instantiate (kUri, c.rate, (uint32_t) c.longestBlock());
+                const auto tone = zbtest::steppedTone (c.rate, (size_t) c.rate / 2);
+
+                randomParameters (*plugin, random, cables);
+                ASSERT_TRUE (plugin->setParameter (cables, (float) setting));
+
+                size_t position = 0;
+                float largest = 0.0f;
+                std::optional<float> firstLatency;
+
+                for (int round = 0; round < 2; ++round)
+                    for (int n : c.blocks)
+                    {
+                        ASSERT_TRUE (runBlock (*plugin, tone, position, (uint32_t) n, feedLink, random, largest)) << "block " << n;
+                        if (! firstLatency)
+                            firstLatency = plugin->latency();
+                        ASSERT_EQ (plugin->latency(), firstLatency) << "block " << n;
+                    }
+
+                ASSERT_TRUE (firstLatency.has_value());
+                EXPECT_GT (*firstLatency, 0.0f);
+                EXPECT_GT (largest, 1.0e-3f);
+            }
+}
+
+TEST_F (Lv2Stress, RunMakesNoAllocationOrSystemCallAndTakesOnlyTheWrappersCallbackLock)
+{
+    // The lilv host times each run with the thread's CPU clock, a system call of its own.
+    const std::initializer_list<long> hostCalls { SYS_clock_gettime };
+    std::mt19937 random (8);
+
+    for (const auto& c : zbstress::rateCases())
+    {
+        SCOPED_TRACE (c.name());
+        auto plugin = host.instantiate (kUri, c.rate, (uint32_t) c.longestBlock());
+        const auto tone = zbtest::steppedTone (c.rate, (size_t) c.longestBlock());
+        ASSERT_TRUE (plugin->setParameter (kUri + ":cables", 2.0f));
+        ASSERT_TRUE (plugin->setParameter (kUri + ":a_det", 7.0f));
+        float largest = 0.0f;
+        size_t position = 0;
+        runBlock (*plugin, tone, position, (uint32_t) c.longestBlock(), true, random, largest); // the messages arrive
+
+        // The framework's LV2 wrapper resizes its own buffer to each run, and allocates when a run is longer than
+        // the one before: the runs go from the longest down, so every allocation counted would be ours.
+        auto blocks = c.blocks;
+        std::sort (blocks.rbegin(), blocks.rend());
+
+        int runs = 0;
+        const auto quiet = zbprobe::watch ([&] (zbprobe::Probe& probe)
+        {
+            for (int n : blocks)
+            {
+                probe.measure ([&] { plugin->run ((uint32_t) n); });
+                ++runs;
+            }
+            probe.keep (runs);
+        }, hostCalls);
+
+        // The framework's LV2 wrapper holds the processor's callback lock (uncontended) around each block.
+        EXPECT_TRUE (quiet.finished) << quiet.describe();
+        EXPECT_EQ (quiet.kept, (double) c.blocks.size());
+        EXPECT_EQ (quiet.allocations, 0) << quiet.describe();
+        EXPECT_EQ (quiet.syscallCount, 0) << quiet.describe();
+        EXPECT_EQ (quiet.locks, (int) c.blocks.size()) << quiet.describe();
+
+        // Parameter messages with the link off are taken in the run too, still without the system. One
+        // round first, so the host's message queue already has its room.
+        randomParameters (*plugin, random, kUri + ":link");
+        plugin->run ((uint32_t) c.longestBlock());
+        const auto automated = zbprobe::watch ([&] (zbprobe::Probe& probe)
+        {
+            for (int n : blocks)
+            {
+                randomParameters (*plugin, random, kUri + ":link");
+                probe.measure ([&] { plugin->run ((uint32_t) n); });
+            }
+        }, hostCalls);
+
+        EXPECT_TRUE (automated.finished) << automated.describe();
+        EXPECT_EQ (automated.allocations, 0) << automated.describe();
+        EXPECT_EQ (automated.syscallCount, 0) << automated.describe();
+    }
+}
+} // namespace
