@@ -1,6 +1,7 @@
 #include "presets/SoundFiles.h"
 
-#include <limits>
+#include "processor/SafeXml.h"
+
 #include <map>
 
 namespace kqpresets
@@ -110,17 +111,10 @@ bool load (juce::AudioProcessor& processor, const juce::String& pluginName, cons
         return false;
 
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || bytes.getSize() > (size_t) std::numeric_limits<int>::max())
+    if (! file.loadFileAsData (bytes))
         return false;
 
-    // A saved sound is UTF-8 text: anything else is refused before parsing, as the framework's XML parser
-    // steps over the end of a malformed multi-byte character.
-    const auto* text = static_cast<const char*> (bytes.getData());
-    const auto size = (int) bytes.getSize();
-    if (! juce::CharPointer_UTF8::isValidString (text, size))
-        return false;
-
-    const auto sound = juce::parseXML (juce::String::fromUTF8 (text, size));
+    const auto sound = zbxml::parseWrittenXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
     juce::MemoryBlock state;
 
     if (sound == nullptr || ! sound->getTagName().equalsIgnoreCase (kTag)

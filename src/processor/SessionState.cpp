@@ -1,4 +1,5 @@
 #include "processor/ZBProcessor.h"
+#include "processor/SafeXml.h"
 
 #include <cmath>
 
@@ -12,9 +13,7 @@ const juce::Identifier kValueProperty { "value" };
 constexpr uint32_t kXmlMagic = 0x21324356; // "VC2!", the framework's binary XML tag
 
 // The framework's binary XML form: magic, text length, text. The text is copied into its own
-// zero-terminated buffer, so a blob cut inside a multi-byte character is never read past its end,
-// and must be valid UTF-8 (as every saved session is): the framework's XML parser steps over the end
-// of a malformed multi-byte character.
+// zero-terminated buffer, so a blob cut inside a multi-byte character is never read past its end.
 std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != kXmlMagic)
@@ -27,11 +26,7 @@ std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes
     const auto textLength = (size_t) juce::jmin (sizeInBytes - 8, storedLength);
     juce::MemoryBlock text (textLength + 1, true);
     text.copyFrom (juce::addBytesToPointer (data, 8), 0, textLength);
-    const auto* start = static_cast<const char*> (text.getData());
-    if (! juce::CharPointer_UTF8::isValidString (start, (int) textLength))
-        return {};
-
-    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + textLength)));
+    return zbxml::parseWrittenXml (static_cast<const char*> (text.getData()), textLength);
 }
 
 // A copy in which every property name occurs once, with the value a lookup finds (the first): an element

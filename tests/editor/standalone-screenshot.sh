@@ -32,11 +32,13 @@ mkdir -p "$work/home"
 HOME="$work/home" "$app" >"$work/app.log" 2>&1 &
 pid=$!
 
-# The top-level window's id and its size, once it is on the screen.
+# The top-level window's id and its size, once it is on the screen at its full size (a slow start, such
+# as an instrumented build's, shows the window small first).
 window=
 for _ in $(seq 1 200); do
     window=$(xwininfo -root -tree 2>/dev/null | awk -v name="\"$title\":" '$2 == name && $NF ~ /^\+/ { print $1, $(NF-1); exit }')
-    [ -n "$window" ] && break
+    shown=${window#* }
+    [ -n "$window" ] && [ "${shown%%x*}" -ge "$editor_width" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the application ended before showing its window: $(cat "$work/app.log")"
     sleep 0.1
 done

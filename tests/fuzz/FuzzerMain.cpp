@@ -9,9 +9,10 @@
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The framework stays up for the whole run; this thread is its message thread.
-    static juce::ScopedJuceInitialiser_GUI framework;
-    return 0;
+    // The framework stays up until the process ends (libFuzzer leaves through exit(), after the framework's
+    // own statics are gone); this thread is its message thread.
+    static const auto* framework = new juce::ScopedJuceInitialiser_GUI;
+    return framework != nullptr ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

@@ -1,13 +1,15 @@
 #include "FuzzTargets.h"
 #include "StateCheck.h"
 
+#include "processor/SafeXml.h"
+
 namespace zbfuzz
 {
 namespace
 {
 // Whether the blob frames a session by the framework's binary XML rules: more than 8 bytes, its tag, a
-// positive text length, and text (cut to the bytes present) in valid UTF-8, as the framework writes it,
-// that parses as XML with the processor's root in any case.
+// positive text length, and text (cut to the bytes present) that parses as XML written by the framework,
+// with the processor's root in any case.
 bool framedAsASession (const uint8_t* data, size_t size)
 {
     if (size <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
@@ -17,12 +19,7 @@ bool framedAsASession (const uint8_t* data, size_t size)
     if (storedLength <= 0)
         return false;
 
-    // A terminated copy, so a character cut at the end is never read past it.
-    const std::string text (reinterpret_cast<const char*> (data) + 8, std::min ((size_t) storedLength, size - 8));
-    if (! juce::CharPointer_UTF8::isValidString (text.c_str(), (int) text.size()))
-        return false;
-
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (text.c_str(), (int) text.size()));
+    const auto xml = zbxml::parseWrittenXml (reinterpret_cast<const char*> (data) + 8, std::min ((size_t) storedLength, size - 8));
     return xml != nullptr && xml->getTagName().equalsIgnoreCase ("PARAMS");
 }
 } // namespace

@@ -1,9 +1,10 @@
 #include "StateCheck.h"
 
 #include "presets/ParameterSnapshot.h"
-#include "processor/support/HostSession.h"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace zbfuzz
 {
@@ -25,7 +26,12 @@ std::unique_ptr<ZBProcessor> baselineProcessor()
 
 void deliverMessages()
 {
-    zbtest::HostSession::pump();
+    // The queue is first in, first out: once a marker posted now has arrived, so has everything before it.
+    // One message per turn, so the loop never waits for a time slice to run out.
+    auto arrived = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
+    for (int turns = 0; turns < 100000 && ! arrived->load(); ++turns)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
 }
 
 std::string checkOutcome (const Snapshot& before, ZBProcessor& processor, bool mustBeUnchanged)

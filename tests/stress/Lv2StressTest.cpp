@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace
@@ -158,6 +159,67 @@ TEST_F (Lv2Stress, RunMakesNoAllocationOrSystemCallAndTakesOnlyTheWrappersCallba
         EXPECT_TRUE (automated.finished) << automated.describe();
         EXPECT_EQ (automated.allocations, 0) << automated.describe();
         EXPECT_EQ (automated.syscallCount, 0) << automated.describe();
+    }
+}
+// A host that hands over a damaged block (not-a-number, infinities) gets finite, working audio again from
+// the next block on, on every cable setting. Disabled until the processor's recovery also clears the state
+// its oversamplers carry over: through the shipped bundle the block right after a damaged one is still lost.
+TEST_F (Lv2Stress, DISABLED_OutputIsFiniteAgainFromTheBlockAfterANonFiniteOne)
+{
+    constexpr double rate = 48000.0;
+    constexpr uint32_t block = 512;
+    std::mt19937 random (13);
+    const auto tone = zbtest::steppedTone (rate, 8 * block);
+
+    for (int setting = 0; setting < 3; ++setting)
+    {
+        SCOPED_TRACE ("cables " + std::to_string (setting));
+        auto plugin = host.instantiate (kUri, rate, block);
+        ASSERT_TRUE (plugin->setParameter (kUri + ":cables", (float) setting));
+        size_t position = 0;
+        float largest = 0.0f;
+
+        for (int b = 0; b < 3; ++b)
+            ASSERT_TRUE (runBlock (*plugin, tone, position, block, true, random, largest));
+
+        // Every input, "Link In" included, carries a not-a-number and both infinities.
+        for (int c = 0; c < plugin->numAudioInputs(); ++c)
+        {
+            plugin->audioInput (c)[10] = std::numeric_limits<float>::quiet_NaN();
+            plugin->audioInput (c)[200] = std::numeric_limits<float>::infinity();
+            plugin->audioInput (c)[300] = -std::numeric_limits<float>::infinity();
+        }
+        plugin->run (block);
+
+        largest = 0.0f;
+        for (int b = 0; b < 4; ++b)
+            EXPECT_TRUE (runBlock (*plugin, tone, position, block, true, random, largest)) << "block " << b << " after";
+        EXPECT_GT (largest, 1.0e-3f); // the units work again, not silenced
+    }
+}
+
+// Extreme but finite levels, a square wave at +-1000 on every input, stay finite on every cable setting.
+TEST_F (Lv2Stress, ExtremeFiniteLevelsGiveFiniteOutput)
+{
+    constexpr uint32_t block = 512;
+
+    for (int setting = 0; setting < 3; ++setting)
+    {
+        SCOPED_TRACE ("cables " + std::to_string (setting));
+        auto plugin = host.instantiate (kUri, 48000.0, block);
+        ASSERT_TRUE (plugin->setParameter (kUri + ":cables", (float) setting));
+
+        for (int b = 0; b < 8; ++b)
+        {
+            for (int c = 0; c < plugin->numAudioInputs(); ++c)
+                for (uint32_t i = 0; i < block; ++i)
+                    plugin->audioInput (c)[i] = (i / 24) % 2 == 0 ? 1000.0f : -1000.0f;
+            plugin->run (block);
+
+            for (int c = 0; c < plugin->numAudioOutputs(); ++c)
+                for (uint32_t i = 0; i < block; ++i)
+                    ASSERT_TRUE (std::isfinite (plugin->audioOutput (c)[i])) << "block " << b << ", output " << c;
+        }
     }
 }
 } // namespace
