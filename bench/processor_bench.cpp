@@ -1,8 +1,10 @@
 // The whole processBlock of the plug-in (both units, 2x oversampling, link routing, metering) on a
-// stereo track in 512-sample host blocks, at 44.1 and 48 kHz, with light and heavy settings.
+// stereo track in 512-sample host blocks, at 44.1 and 48 kHz, with light and heavy settings; and the
+// 2x oversampling alone.
 // "realtime" is seconds of audio processed per second of CPU time.
 
 #include "MusicSignal.h"
+#include "processor/StereoHalfBandOversampler.h"
 #include "processor/ZBProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -59,10 +61,46 @@ void processBlockBench (benchmark::State& state, bool heavy)
 
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * kBlock / rate, benchmark::Counter::kIsRate);
 }
+
+// The 2x up- and downsampling of a stereo block alone: JUCE's oversampler and the side-by-side one the
+// processor runs, which gives the same samples.
+void oversamplingBench (benchmark::State& state, bool juceOversampler)
+{
+    const zbbench::MusicSignal signal (48000.0, 1.0);
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    for (int ch = 0; ch < 2; ++ch)
+        buffer.copyFrom (ch, 0, signal.channels[(size_t) ch].data(), kBlock);
+
+    juce::dsp::Oversampling<float> reference (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    reference.initProcessing (kBlock);
+    StereoHalfBandOversampler fast;
+    fast.prepare (2, kBlock);
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto _ : state)
+    {
+        if (juceOversampler)
+        {
+            juce::dsp::AudioBlock<float> block (buffer);
+            reference.processSamplesUp (block);
+            reference.processSamplesDown (block);
+        }
+        else
+        {
+            fast.processUp (buffer.getArrayOfWritePointers(), 2, kBlock);
+            fast.processDown (buffer.getArrayOfWritePointers(), 2, kBlock);
+        }
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * kBlock / 48000.0, benchmark::Counter::kIsRate);
+}
 } // namespace
 
 BENCHMARK_CAPTURE (processBlockBench, light, false)->Arg (44100)->Arg (48000)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlockBench, heavy, true)->Arg (44100)->Arg (48000)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (oversamplingBench, juce, true)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (oversamplingBench, sideBySide, false)->Unit (benchmark::kMicrosecond);
 
 // The processor's parameter state runs on the framework's message manager.
 int main (int argc, char** argv)

@@ -72,21 +72,16 @@ void ZBProcessor::processSlice (juce::AudioBuffer<float>& buffer, int startSampl
         const int first = getChannelIndexInProcessBlockBuffer (true, 1, 0);
         const int second = getChannelCountOfBus (true, 1) > 1 ? first + 1 : first; // a mono sidechain feeds both units
 
-        // Never longer than the size prepared, so this only adjusts the view on memory already held.
-        linkBuffer.setSize (2, numSamples, false, false, true);
-        linkBuffer.copyFrom (0, 0, buffer, first, startSample, numSamples);
-        linkBuffer.copyFrom (1, 0, buffer, second, startSample, numSamples);
-
-        const auto upLink = linkOversampler->processSamplesUp (juce::dsp::AudioBlock<const float> (linkBuffer));
-        scL = upLink.getChannelPointer (0);
-        scR = upLink.getChannelPointer (1);
+        const float* link[] { buffer.getReadPointer (first, startSample), buffer.getReadPointer (second, startSample) };
+        linkOversampling.processUp (link, 2, numSamples);
+        scL = linkOversampling.upsampled (0);
+        scR = linkOversampling.upsampled (1);
     }
 
-    juce::dsp::AudioBlock<float> main (buffer.getArrayOfWritePointers(), (size_t) numChannels,
-                                       (size_t) startSample, (size_t) numSamples);
-    const auto up = oversampler->processSamplesUp (main);
-    float* upL = up.getChannelPointer (0);
-    float* upR = numChannels > 1 ? up.getChannelPointer (1) : nullptr;
+    float* main[] { buffer.getWritePointer (0, startSample), numChannels > 1 ? buffer.getWritePointer (1, startSample) : nullptr };
+    mainOversampling.processUp (main, numChannels, numSamples);
+    float* upL = mainOversampling.upsampled (0);
+    float* upR = numChannels > 1 ? mainOversampling.upsampled (1) : nullptr;
 
     // Both detector signals of a sample exist before either unit computes its output.
     const auto route = source == LinkSource::otherUnit   ? zbs::LinkRoute::crossed
@@ -94,5 +89,5 @@ void ZBProcessor::processSlice (juce::AudioBuffer<float>& buffer, int startSampl
                                                          : zbs::LinkRoute::none;
     zbs::runUnits (channels[0], channels[1], zbs::UnitStreams<float> { upL, upR, route, scL, scR, 2 * (size_t) numSamples });
 
-    oversampler->processSamplesDown (main);
+    mainOversampling.processDown (main, numChannels, numSamples);
 }

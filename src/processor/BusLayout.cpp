@@ -9,14 +9,6 @@ bool isMonoOrStereo (const juce::AudioChannelSet& set)
     return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
 }
 
-// One 2x half-band IIR stage at maximum quality; the fractional latency is rounded when reported, not compensated.
-std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels, int maxBlockSize)
-{
-    auto oversampling = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) numChannels, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    oversampling->initProcessing ((size_t) maxBlockSize);
-    return oversampling;
-}
 } // namespace
 
 bool ZBProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -36,9 +28,11 @@ void ZBProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPe
     // A host announcing no block size still gets buffers of one sample, so slicing always advances.
     preparedBlockSize = std::max (1, maximumExpectedSamplesPerBlock);
 
-    oversampler = makeOversampler (preparedChannels, preparedBlockSize);
-    linkOversampler = makeOversampler (2, preparedBlockSize);
-    linkBuffer.setSize (2, preparedBlockSize, false, false, true);
+    // One 2x half-band IIR stage at maximum quality; the fractional latency is rounded when reported, not compensated.
+    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+        (size_t) preparedChannels, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    mainOversampling.prepare (preparedChannels, preparedBlockSize);
+    linkOversampling.prepare (2, preparedBlockSize);
 
     // The framework tells the host only when the value actually changes.
     setLatencySamples (juce::roundToInt (oversampler->getLatencyInSamples()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Channel.h"
+#include "processor/StereoHalfBandOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -87,9 +88,10 @@ private:
     std::atomic<uint32_t> pendingMask { 0 };
     std::atomic<bool> copyPending { false };
 
+    // JUCE's 2x oversampler reports the latency; the side-by-side one, equal to it sample for sample, runs the audio.
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    std::unique_ptr<juce::dsp::Oversampling<float>> linkOversampler;
-    juce::AudioBuffer<float> linkBuffer;
+    StereoHalfBandOversampler mainOversampling;
+    StereoHalfBandOversampler linkOversampling;
 
     int currentProgram = 0;
     int preparedChannels = 0;
