@@ -38,7 +38,7 @@ std::unique_ptr<ZBProcessor> preparedProcessor()
 class AudioRun
 {
 public:
-    explicit AudioRun (ZBProcessor& p) : processor (p), output (2, kBlock * kBlocks) {}
+    explicit AudioRun (ZBProcessor& p) : output (2, kBlock * kBlocks), processor (p) {}
 
     void start() { thread = std::thread ([this] { run(); }); }
     void finish() { thread.join(); }
