@@ -54,9 +54,15 @@ void ZBProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     for (int start = 0; start < n; start += preparedBlockSize)
         processSlice (buffer, start, std::min (preparedBlockSize, n - start), nCh, source);
 
-    // A non-finite input sample must not silence the units for good: reset the ones it reached.
-    channels[0].recoverIfNonFinite();
-    channels[1].recoverIfNonFinite();
+    // A non-finite input sample must not silence the units for good: reset the ones it reached, and the
+    // oversampling filters, whose carried-over samples would bring it into the next block.
+    const bool recoveredA = channels[0].recoverIfNonFinite();
+    const bool recoveredB = channels[1].recoverIfNonFinite();
+    if (recoveredA || recoveredB)
+    {
+        mainOversampling.reset();
+        linkOversampling.reset();
+    }
     channels[0].publishMeters();
     channels[1].publishMeters();
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using harness::Set;
@@ -143,6 +144,48 @@ TEST (Oversampler, ResetStartsAgainFromSilence)
     fast.reset();
     fast.processUp (channels, 2, kMaxBlock);
     EXPECT_EQ (std::vector<float> (fast.upsampled (1), fast.upsampled (1) + 2 * kMaxBlock), first);
+}
+
+// A damaged block (not-a-number, infinities on every input) leaves nothing behind: the next block is finite
+// from its first sample on, and the units compress again.
+TEST (Oversampler, NothingOfANonFiniteBlockReachesTheNext)
+{
+    for (float cables : { 0.0f, 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (cables);
+        ZBProcessor processor;
+        harness::prepare (processor, Set::stereo(), Set::stereo(), 48000.0, kMaxBlock);
+        harness::setPlain (processor, "cables", cables);
+        juce::MidiBuffer midi;
+
+        juce::AudioBuffer<float> damaged (4, kMaxBlock);
+        for (int ch = 0; ch < 4; ++ch)
+            harness::fillSine (damaged, ch, 0.5f, 0.01);
+        processor.processBlock (damaged, midi);
+        for (int ch = 0; ch < 4; ++ch)
+        {
+            damaged.setSample (ch, 10, std::numeric_limits<float>::quiet_NaN());
+            damaged.setSample (ch, 200, std::numeric_limits<float>::infinity());
+            damaged.setSample (ch, kMaxBlock - 1, -std::numeric_limits<float>::infinity());
+        }
+        processor.processBlock (damaged, midi);
+
+        float largest = 0;
+        for (int b = 0; b < 3; ++b)
+        {
+            juce::AudioBuffer<float> next (4, kMaxBlock);
+            for (int ch = 0; ch < 4; ++ch)
+                harness::fillSine (next, ch, 0.5f, 0.01);
+            processor.processBlock (next, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < kMaxBlock; ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (next.getSample (ch, i))) << "block " << b << ", channel " << ch << ", sample " << i;
+                    largest = std::max (largest, std::abs (next.getSample (ch, i)));
+                }
+        }
+        EXPECT_GT (largest, 1.0e-3f);
+    }
 }
 
 // The processor's block loop rebuilt on JUCE's oversampler: the same units, settings and link routing.
