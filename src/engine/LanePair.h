@@ -7,6 +7,9 @@
 #if defined(__SSE4_1__)
 #include <smmintrin.h>
 #endif
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 // Two doubles side by side, one per unit (lane 0 = A, lane 1 = B), for the block path's sequential
 // stages: both units advance together, each lane doing exactly the per-sample path's operations.
@@ -121,6 +124,52 @@ ZB_LANE_INLINE Pair filterWhere (const Choice& on, const Section& c, SectionStat
     s.s2 = select (on.lanes, s.s2, kept.s2);
     return select (on.lanes, y, x);
 }
+
+#if defined(__AVX2__)
+// Two pairs of filter sections side by side in one four-wide register, for the AVX2 build: lanes 0
+// and 1 hold the first pair (units A and B), lanes 2 and 3 the second. Each lane does exactly what
+// `filter` does. A first-order section runs here as a full section with b2 = a2 = 0, as Biquad
+// itself does; its second state then holds a zero whose sign alone may differ.
+using Quad = __m256d;
+
+ZB_LANE_INLINE Quad quad (Pair low, Pair high) { return _mm256_set_m128d (high, low); }
+ZB_LANE_INLINE Pair lowHalf (Quad q) { return _mm256_castpd256_pd128 (q); }
+ZB_LANE_INLINE Pair highHalf (Quad q) { return _mm256_extractf128_pd (q, 1); }
+
+struct QuadSection
+{
+    QuadSection (const Section& low, const Section& high)
+        : b0 (quad (low.b0, high.b0)), b1 (quad (low.b1, high.b1)), b2 (quad (low.b2, high.b2)),
+          a1 (quad (low.a1, high.a1)), a2 (quad (low.a2, high.a2))
+    {
+    }
+
+    Quad b0, b1, b2, a1, a2;
+};
+
+struct QuadState
+{
+    QuadState (const SectionState& low, const SectionState& high) : s1 (quad (low.s1, high.s1)), s2 (quad (low.s2, high.s2)) {}
+
+    void store (SectionState& low, SectionState& high) const
+    {
+        low.s1 = lowHalf (s1);
+        low.s2 = lowHalf (s2);
+        high.s1 = highHalf (s1);
+        high.s2 = highHalf (s2);
+    }
+
+    Quad s1, s2;
+};
+
+ZB_LANE_INLINE Quad filter (const QuadSection& c, QuadState& s, Quad x)
+{
+    const Quad y = _mm256_add_pd (_mm256_mul_pd (c.b0, x), s.s1);
+    s.s1 = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (c.b1, x), _mm256_mul_pd (c.a1, y)), s.s2);
+    s.s2 = _mm256_sub_pd (_mm256_mul_pd (c.b2, x), _mm256_mul_pd (c.a2, y));
+    return y;
+}
+#endif
 
 } // namespace ZB_ISA_NAMESPACE
 } // namespace zbs::lanes

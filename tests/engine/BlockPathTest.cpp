@@ -94,9 +94,10 @@ bool close (double fast, double reference)
 }
 
 // Runs both paths over `blocks` blocks of random lengths with settings that change every few
-// blocks, and requires equal outputs and meters throughout.
+// blocks, and requires equal outputs and meters throughout. With `everyFilter` both units keep
+// their detector high-pass and band and their audio high-pass on (a case the path treats apart).
 void expectSamePaths (const zbs::blockpath::Table& build, uint64_t seed, bool stereo, zbs::LinkRoute route, int blocks,
-                      double fs = kFs)
+                      double fs = kFs, bool everyFilter = false)
 {
     Random r { seed };
     Pair reference, fast;
@@ -104,6 +105,16 @@ void expectSamePaths (const zbs::blockpath::Table& build, uint64_t seed, bool st
     fast.start (fs);
 
     zbs::ChannelSettings sa = randomSettings (r), sb = randomSettings (r);
+    auto keepFilters = [everyFilter] (zbs::ChannelSettings& s)
+    {
+        if (everyFilter)
+        {
+            s.detectorMode |= 3;
+            s.audioMode |= 1;
+        }
+    };
+    keepFilters (sa);
+    keepFilters (sb);
     size_t position = 0;
     double largestReduction = 0.0;
 
@@ -123,6 +134,7 @@ void expectSamePaths (const zbs::blockpath::Table& build, uint64_t seed, bool st
                 case 4: s.mix = fresh.mix; break;
                 default: s.on = ! s.on; break;
             }
+            keepFilters (s);
         }
 
         const int lengths[] = { 1, 3, 63, 64, 65, 200, 1024, 2048 };
@@ -206,6 +218,12 @@ TEST_P (BlockPath, MatchesPerSamplePathAtOtherRates)
     expectSamePaths (build(), 6, true, zbs::LinkRoute::crossed, 1000, 88200.0);
     expectSamePaths (build(), 7, true, zbs::LinkRoute::crossed, 500, 384000.0);
     expectSamePaths (build(), 8, true, zbs::LinkRoute::crossed, 1000, 16000.0);
+}
+
+TEST_P (BlockPath, MatchesPerSamplePathWithEveryDetectorAndAudioFilterOn)
+{
+    expectSamePaths (build(), 9, true, zbs::LinkRoute::crossed, 1500, kFs, true);
+    expectSamePaths (build(), 10, false, zbs::LinkRoute::external, 1000, kFs, true);
 }
 
 INSTANTIATE_TEST_SUITE_P (Builds, BlockPath, ::testing::Values (false, true),
