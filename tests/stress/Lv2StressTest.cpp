@@ -162,9 +162,8 @@ TEST_F (Lv2Stress, RunMakesNoAllocationOrSystemCallAndTakesOnlyTheWrappersCallba
     }
 }
 // A host that hands over a damaged block (not-a-number, infinities) gets finite, working audio again from
-// the next block on, on every cable setting. Disabled until the processor's recovery also clears the state
-// its oversamplers carry over: through the shipped bundle the block right after a damaged one is still lost.
-TEST_F (Lv2Stress, DISABLED_OutputIsFiniteAgainFromTheBlockAfterANonFiniteOne)
+// the next block on, on every cable setting.
+TEST_F (Lv2Stress, OutputIsFiniteAgainFromTheBlockAfterANonFiniteOne)
 {
     constexpr double rate = 48000.0;
     constexpr uint32_t block = 512;
