@@ -66,36 +66,87 @@ struct Choice
     bool all, none;
 };
 
-// The coefficients of two filter sections, one per lane (transposed direct form II as Biquad).
-struct Section
+// The register of n doubles: a template argument would lose the vector types' attributes.
+template <int n>
+struct Register;
+
+template <>
+struct Register<2>
 {
-    Section (const Biquad& a, const Biquad& b)
-        : b0 (pair (a.b0, b.b0)), b1 (pair (a.b1, b.b1)), b2 (pair (a.b2, b.b2)), a1 (pair (a.a1, b.a1)), a2 (pair (a.a2, b.a2))
+    using type = Pair;
+};
+
+#if defined(__AVX2__)
+// Two pairs side by side, for the AVX2 build: lanes 0 and 1 hold the low pair (units A and B),
+// lanes 2 and 3 the high one.
+using Quad = __m256d;
+
+ZB_LANE_INLINE Quad quad (Pair low, Pair high) { return _mm256_set_m128d (high, low); }
+ZB_LANE_INLINE Pair lowHalf (Quad q) { return _mm256_castpd256_pd128 (q); }
+ZB_LANE_INLINE Pair highHalf (Quad q) { return _mm256_extractf128_pd (q, 1); }
+
+ZB_LANE_INLINE Quad add (Quad a, Quad b) { return _mm256_add_pd (a, b); }
+ZB_LANE_INLINE Quad sub (Quad a, Quad b) { return _mm256_sub_pd (a, b); }
+ZB_LANE_INLINE Quad mul (Quad a, Quad b) { return _mm256_mul_pd (a, b); }
+
+template <>
+struct Register<4>
+{
+    using type = Quad;
+};
+#endif
+
+// The coefficients of filter sections side by side in one register (transposed direct form II as
+// Biquad), joined from two halves: two Biquads into a Pair (one per lane), or two Pairs' sections
+// into a Quad.
+template <int n>
+struct SectionOf
+{
+    using V = typename Register<n>::type;
+
+    template <typename Join, typename Half>
+    SectionOf (Join join, const Half& a, const Half& b)
+        : b0 (join (a.b0, b.b0)), b1 (join (a.b1, b.b1)), b2 (join (a.b2, b.b2)), a1 (join (a.a1, b.a1)), a2 (join (a.a2, b.a2))
     {
     }
 
-    Pair b0, b1, b2, a1, a2;
+    V b0, b1, b2, a1, a2;
 };
 
-// A section's two states.
-struct SectionState
+// The sections' two states, joined the same way.
+template <int n>
+struct SectionStateOf
 {
-    SectionState (const Biquad& a, const Biquad& b) : s1 (pair (a.s1, b.s1)), s2 (pair (a.s2, b.s2)) {}
+    using V = typename Register<n>::type;
 
-    void store (Biquad& a, Biquad& b) const
+    template <typename Join, typename Half>
+    SectionStateOf (Join join, const Half& a, const Half& b) : s1 (join (a.s1, b.s1)), s2 (join (a.s2, b.s2))
     {
-        a.s1 = first (s1);
-        a.s2 = first (s2);
-        b.s1 = second (s1);
-        b.s2 = second (s2);
     }
 
-    Pair s1, s2;
+    // Back into the halves, taken out with `low` and `high`.
+    template <typename Low, typename High, typename Half>
+    void store (Low low, High high, Half& a, Half& b) const
+    {
+        a.s1 = low (s1);
+        a.s2 = low (s2);
+        b.s1 = high (s1);
+        b.s2 = high (s2);
+    }
+
+    V s1, s2;
 };
 
-ZB_LANE_INLINE Pair filter (const Section& c, SectionState& s, Pair x)
+using Section = SectionOf<2>;
+using SectionState = SectionStateOf<2>;
+
+// Every lane does exactly what Biquad::process does. In the AVX2 build a first-order section may
+// run here as a full one with b2 = a2 = 0, as Biquad itself does; its second state then holds a
+// zero whose sign alone may differ.
+template <int n, typename V = typename Register<n>::type>
+ZB_LANE_INLINE V filter (const SectionOf<n>& c, SectionStateOf<n>& s, V x)
 {
-    const Pair y = add (mul (c.b0, x), s.s1);
+    const V y = add (mul (c.b0, x), s.s1);
     s.s1 = add (sub (mul (c.b1, x), mul (c.a1, y)), s.s2);
     s.s2 = sub (mul (c.b2, x), mul (c.a2, y));
     return y;
@@ -124,52 +175,6 @@ ZB_LANE_INLINE Pair filterWhere (const Choice& on, const Section& c, SectionStat
     s.s2 = select (on.lanes, s.s2, kept.s2);
     return select (on.lanes, y, x);
 }
-
-#if defined(__AVX2__)
-// Two pairs of filter sections side by side in one four-wide register, for the AVX2 build: lanes 0
-// and 1 hold the first pair (units A and B), lanes 2 and 3 the second. Each lane does exactly what
-// `filter` does. A first-order section runs here as a full section with b2 = a2 = 0, as Biquad
-// itself does; its second state then holds a zero whose sign alone may differ.
-using Quad = __m256d;
-
-ZB_LANE_INLINE Quad quad (Pair low, Pair high) { return _mm256_set_m128d (high, low); }
-ZB_LANE_INLINE Pair lowHalf (Quad q) { return _mm256_castpd256_pd128 (q); }
-ZB_LANE_INLINE Pair highHalf (Quad q) { return _mm256_extractf128_pd (q, 1); }
-
-struct QuadSection
-{
-    QuadSection (const Section& low, const Section& high)
-        : b0 (quad (low.b0, high.b0)), b1 (quad (low.b1, high.b1)), b2 (quad (low.b2, high.b2)),
-          a1 (quad (low.a1, high.a1)), a2 (quad (low.a2, high.a2))
-    {
-    }
-
-    Quad b0, b1, b2, a1, a2;
-};
-
-struct QuadState
-{
-    QuadState (const SectionState& low, const SectionState& high) : s1 (quad (low.s1, high.s1)), s2 (quad (low.s2, high.s2)) {}
-
-    void store (SectionState& low, SectionState& high) const
-    {
-        low.s1 = lowHalf (s1);
-        low.s2 = lowHalf (s2);
-        high.s1 = highHalf (s1);
-        high.s2 = highHalf (s2);
-    }
-
-    Quad s1, s2;
-};
-
-ZB_LANE_INLINE Quad filter (const QuadSection& c, QuadState& s, Quad x)
-{
-    const Quad y = _mm256_add_pd (_mm256_mul_pd (c.b0, x), s.s1);
-    s.s1 = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (c.b1, x), _mm256_mul_pd (c.a1, y)), s.s2);
-    s.s2 = _mm256_sub_pd (_mm256_mul_pd (c.b2, x), _mm256_mul_pd (c.a2, y));
-    return y;
-}
-#endif
 
 } // namespace ZB_ISA_NAMESPACE
 } // namespace zbs::lanes
