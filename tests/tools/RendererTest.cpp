@@ -139,7 +139,10 @@ class Renderer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zb-render-test", "");
+        // A unique name: ctest runs these tests in parallel processes, which would otherwise race for
+        // the same "next free" folder and delete each other's files.
+        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zb-render-test-" + juce::Uuid().toDashedString());
+        ASSERT_FALSE (dir.exists());
         ASSERT_TRUE (dir.createDirectory());
     }
 

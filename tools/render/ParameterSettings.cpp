@@ -1,4 +1,5 @@
 #include "render/ParameterSettings.h"
+#include "processor/ParameterGesture.h"
 
 #include "render/RenderError.h"
 
@@ -80,9 +81,7 @@ void applySetting (ZBProcessor& processor, const juce::String& id, const juce::S
         throw RenderError ("invalid value \"" + valueText.toStdString() + "\" for " + id.toStdString()
                            + ", expected " + rangeText (*parameter).toStdString());
 
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value));
-    parameter->endChangeGesture();
+    zbparams::setAsGesture (*parameter, parameter->convertTo0to1 ((float) value));
 }
 
 void deliverQueuedUpdates()
