@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "editor/Style.h"
+#include "presets/SoundFiles.h"
 #include "processor/FactoryPresets.h"
 
 #include <utility>
@@ -160,4 +161,19 @@ TEST_F (ZBEditorTest, LogoIsDrawnOverTheDescriptionAndLetsClicksThrough)
     editor->setVisible (true);
     EXPECT_EQ (editor->getComponentAt (1100, 60), &description());
     EXPECT_EQ (editor->getComponentAt (1100, 80), editor.get());
+}
+
+// The sound name belongs to the processor: closing and reopening the window keeps it, per instance.
+TEST_F (ZBEditorTest, CurrentSoundNameOutlivesTheWindow)
+{
+    kqpresets::currentName (processor) = "Voce calda";
+    editor.reset();
+    editor.reset (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (kqpresets::currentName (processor), "Voce calda");
+
+    ZBProcessor other;
+    std::unique_ptr<juce::AudioProcessorEditor> otherWindow (other.createEditorIfNeeded());
+    EXPECT_EQ (kqpresets::currentName (other), "");
+    EXPECT_EQ (kqpresets::currentName (processor), "Voce calda");
 }
