@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/ParameterGesture.h"
 #include "processor/ZBProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -107,9 +108,7 @@ struct HostSession
     void edit (const juce::String& id, float plainValue) const
     {
         auto& p = param (id);
-        p.beginChangeGesture();
-        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
-        p.endChangeGesture();
+        zbparams::setAsGesture (p, p.convertTo0to1 (plainValue));
     }
 
     // Host automation: values written from another thread, one after the other, as a host's wrapper does.

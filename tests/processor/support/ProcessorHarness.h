@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/ParameterGesture.h"
 #include "processor/ZBProcessor.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +34,7 @@ inline void setPlain (ZBProcessor& processor, const juce::String& id, float plai
 {
     auto* parameter = processor.apvts.getParameter (id);
     ASSERT_NE (parameter, nullptr) << id;
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    parameter->endChangeGesture();
+    zbparams::setAsGesture (*parameter, parameter->convertTo0to1 (plain));
 }
 
 // Sets the same plain value on both units, e.g. forBoth (p, "ratio", 5).
