@@ -16,7 +16,8 @@ constexpr double kShortestTau = 2e-6;
 
 } // namespace
 
-double ReleaseSeries::anchorAt (double x, double fs, const Expansion& e)
+template <int Degree>
+double ReleaseSeries<Degree>::anchorAt (double x, double fs, const Expansion& e)
 {
     double u[kTerms];
     u[0] = 1.0 / (std::max (1e-6, e.tau[0]) * fs);
@@ -67,5 +68,8 @@ double ReleaseSeries::anchorAt (double x, double fs, const Expansion& e)
     reachX = reach;
     return exact;
 }
+
+template class ReleaseSeries<5>;
+template class ReleaseSeries<6>;
 
 } // namespace zbs

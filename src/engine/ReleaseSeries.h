@@ -11,10 +11,11 @@ namespace zbs
 // omitted terms are below 1e-17 of c; the caller re-anchors when x leaves the reach. The constant
 // term comes from expm1, so c is accurate to a few units in the last place (the plain form
 // 1 - exp(...) loses digits to cancellation, up to 1e-11 of c for the longest releases).
+template <int Degree>
 class ReleaseSeries
 {
 public:
-    static constexpr int kDegree = 5;
+    static constexpr int kDegree = Degree;
     static constexpr int kTerms = kDegree + 3; // two more terms than used, to bound the remainder
 
     // The Taylor coefficients of tau (seconds) around an anchor.
@@ -36,5 +37,14 @@ private:
     double reachX = -1.0;
     double p[kDegree + 1] {};
 };
+
+// The standard release moves its state by tens of dB a second, so a longer polynomial, whose reach
+// is three times as wide, saves re-anchoring (its evaluation is no longer a chain); the opto's
+// memory moves slowly.
+using StandardReleaseSeries = ReleaseSeries<6>;
+using OptoReleaseSeries = ReleaseSeries<5>;
+
+extern template class ReleaseSeries<5>;
+extern template class ReleaseSeries<6>;
 
 } // namespace zbs
