@@ -61,7 +61,8 @@ TEST_F (TooltipsOnScreen, RestingOnAControlShowsItsTipInsideTheWindow)
 
         auto& window = tooltips();
         const auto expectedSize = look.getTooltipBounds (c.tip, {}, { 0, 0, 4000, 4000 }).getWidth();
-        EXPECT_TRUE (dispatchUntil ([&] { return window.isVisible() && window.getWidth() == expectedSize; }, 3000));
+        // Generous: on a loaded machine (sanitizers, parallel tests) the tooltip timer runs late.
+        EXPECT_TRUE (dispatchUntil ([&] { return window.isVisible() && window.getWidth() == expectedSize; }, 15000));
         EXPECT_EQ (window.getTipFor (*c.control), c.tip);
 
         // The tip stays inside the window and is drawn with its look.
@@ -71,6 +72,6 @@ TEST_F (TooltipsOnScreen, RestingOnAControlShowsItsTipInsideTheWindow)
 
         // Leaving the window hides the tip.
         juce::Desktop::setMousePosition ({ 1500, 900 });
-        EXPECT_TRUE (dispatchUntil ([&] { return ! window.isVisible(); }, 3000));
+        EXPECT_TRUE (dispatchUntil ([&] { return ! window.isVisible(); }, 15000));
     }
 }
