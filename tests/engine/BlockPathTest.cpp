@@ -226,6 +226,58 @@ TEST_P (BlockPath, MatchesPerSamplePathWithEveryDetectorAndAudioFilterOn)
     expectSamePaths (build(), 10, false, zbs::LinkRoute::external, 1000, kFs, true);
 }
 
+// Steady peak levels just around the foot of the static curve, where the block path leaves out
+// the logarithms of levels clearly below it: the same reductions as the reference, and none at
+// all below the foot.
+TEST_P (BlockPath, LevelsAroundTheCurvesFootReduceAsTheReferenceDoes)
+{
+    for (int ratio : { 2, 3, 4, 5, 6, 7 })
+    {
+        zbs::ChannelSettings settings;
+        settings.ratioIndex = ratio;
+        settings.input = 4.0f;
+        zbs::Channel probe;
+        probe.reset (kFs);
+        probe.configure (settings);
+        double foot = probe.threshold - std::max (0.0, probe.knee) / 2.0;
+        if (probe.secondStage)
+            foot = std::min (foot, probe.threshold2 - std::max (0.0, probe.knee2) / 2.0);
+
+        for (double offset : { -1e-6, -3e-9, -1e-9, -1e-12, 0.0, 1e-12, 1e-9, 1e-5, 1e-3 })
+        {
+            SCOPED_TRACE (testing::Message() << "ratio " << ratio << ", level at the foot times 1 + " << offset);
+            const double magnitude = std::pow (10.0, foot / 20.0) * (1.0 + offset);
+            const double x = (magnitude - 1e-10) / probe.inputGain;
+
+            Pair reference, fast;
+            reference.start (kFs);
+            fast.start (kFs);
+            std::vector<double> left (512, x), fastLeft (512, x);
+            reference.block (zbs::runUnitsPerSample<double>, settings, settings,
+                             { left.data(), nullptr, zbs::LinkRoute::none, nullptr, nullptr, left.size() });
+            fast.block (build().runDouble, settings, settings,
+                        { fastLeft.data(), nullptr, zbs::LinkRoute::none, nullptr, nullptr, fastLeft.size() });
+
+            // Relative agreement for the small reductions above the foot (closer to it, the knee's
+            // square turns the logarithms' last-place differences into larger relative ones).
+            const double ref = reference.a.grPeak, got = fast.a.grPeak;
+            if (offset < 0.0)
+            {
+                EXPECT_EQ (ref, 0.0);
+                EXPECT_EQ (got, 0.0);
+            }
+            else if (offset >= 1e-5)
+            {
+                EXPECT_GT (ref, 0.0);
+                EXPECT_LE (std::abs (got - ref), 1e-9 * ref) << got << " vs " << ref;
+            }
+            EXPECT_TRUE (close (got, ref)) << got << " vs " << ref;
+            for (size_t i = 0; i < left.size(); ++i)
+                ASSERT_TRUE (close (fastLeft[i], left[i])) << "sample " << i;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Builds, BlockPath, ::testing::Values (false, true),
                           [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Baseline"; });
 
