@@ -38,9 +38,9 @@ private:
     double p[kDegree + 1] {};
 };
 
-// The standard release moves its state by tens of dB a second, so a longer polynomial, whose reach
-// is three times as wide, saves re-anchoring (its evaluation is no longer a chain); the opto's
-// memory moves slowly.
+// The standard release moves its state by tens of dB a second: degree 6 has three times the reach
+// of degree 5, so it re-anchors a third as often, and evaluated by Estrin's scheme its chain is no
+// longer. The opto's memory moves slowly.
 using StandardReleaseSeries = ReleaseSeries<6>;
 using OptoReleaseSeries = ReleaseSeries<5>;
 
