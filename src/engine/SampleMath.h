@@ -32,14 +32,28 @@ inline double peakMagnitude (double d) { return std::abs (d) + 1e-10; }
 inline double rmsPowerFloor (double power) { return power + 1e-20; }
 inline double rmsStep (double power, double d, double coeff) { return power + coeff * (d * d - power); }
 
+// How a formula divides by a constant: as written (the per-sample path), or as a multiplication by
+// the reciprocal, at most one unit in the last place apart (the block path, where divisions would
+// set the pace of a pass over a whole run).
+struct Divide
+{
+    static double by (double x, double d) { return x / d; }
+};
+
+struct MultiplyByReciprocal
+{
+    static double by (double x, double d) { return x * (1.0 / d); }
+};
+
 // One soft-knee stage: reduction in dB for a level `over` dB above the threshold. Written without
 // branches so that loops over whole blocks vectorise; the values are those of the plain form.
+template <typename Quotient = Divide>
 inline double kneeStage (double over, double kneeWidth, double ratio)
 {
     const double slope = 1.0 - 1.0 / ratio;
     const double hard = over > 0.0 ? slope * over : 0.0;
     const double into = over + kneeWidth / 2.0;
-    const double inKnee = slope * (into * into) / (2.0 * kneeWidth);
+    const double inKnee = Quotient::by (slope * (into * into), 2.0 * kneeWidth);
     const double soft = over <= -kneeWidth / 2.0 ? 0.0 : (over >= kneeWidth / 2.0 ? slope * over : inKnee);
     return kneeWidth <= 0.0 ? hard : soft;
 }
@@ -59,12 +73,12 @@ struct Curve
 };
 
 // The second stage works on the level already reduced by the first.
-template <bool secondStage>
+template <bool secondStage, typename Quotient = Divide>
 double targetReductionOf (const Curve& c, double levelDb)
 {
-    const double g = kneeStage (levelDb - c.threshold, c.knee, c.ratio);
+    const double g = kneeStage<Quotient> (levelDb - c.threshold, c.knee, c.ratio);
     if constexpr (secondStage)
-        return g + kneeStage (levelDb - g - c.threshold2, c.knee2, c.ratio2);
+        return g + kneeStage<Quotient> (levelDb - g - c.threshold2, c.knee2, c.ratio2);
     return g;
 }
 
@@ -128,12 +142,13 @@ inline double followPeak (double follower, double decay, double x) { return std:
 inline double dist3Amount (double reduction) { return 0.03 + 0.004 * std::min (20.0, reduction); }
 inline double dist3SineArgument (double y) { return std::min (1.57079633, 1.57079633 * std::abs (1.4 * y)); }
 
+template <typename Quotient = Divide>
 inline double dist3Shape (double y, double reduction, double sine)
 {
     const double k = dist3Amount (reduction);
     const double z = 1.4 * y;
-    const double m = (z > 0.0 ? sine : -sine) / 1.5707963;
-    return (m + k * (m * m)) / 1.4;
+    const double m = Quotient::by (z > 0.0 ? sine : -sine, 1.5707963);
+    return Quotient::by (m + k * (m * m), 1.4);
 }
 
 inline double dist3Distortion (double peak, double reduction)
