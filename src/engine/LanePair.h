@@ -31,6 +31,25 @@ ZB_LANE_INLINE Pair add (Pair a, Pair b) { return _mm_add_pd (a, b); }
 ZB_LANE_INLINE Pair sub (Pair a, Pair b) { return _mm_sub_pd (a, b); }
 ZB_LANE_INLINE Pair mul (Pair a, Pair b) { return _mm_mul_pd (a, b); }
 
+// a * b + c and a * b - c, fused where the instruction set has it (one rounding instead of two, so
+// within a unit in the last place of the separate operations, and one step shorter on a chain).
+ZB_LANE_INLINE Pair mulAdd (Pair a, Pair b, Pair c)
+{
+#if defined(__FMA__)
+    return _mm_fmadd_pd (a, b, c);
+#else
+    return add (mul (a, b), c);
+#endif
+}
+ZB_LANE_INLINE Pair mulSub (Pair a, Pair b, Pair c)
+{
+#if defined(__FMA__)
+    return _mm_fmsub_pd (a, b, c);
+#else
+    return sub (mul (a, b), c);
+#endif
+}
+
 // The lanes of a where mask is set, of b elsewhere.
 ZB_LANE_INLINE Pair select (Pair mask, Pair a, Pair b)
 {
