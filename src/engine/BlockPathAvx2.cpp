@@ -33,6 +33,15 @@ void exp4 (double* v) { apply4<_ZGVdN4v_exp> (v); }
 void exp10x4 (double* v) { apply4<_ZGVdN4v_exp10> (v); }
 void sin4 (double* v) { apply4<_ZGVdN4v_sin> (v); }
 
+template <int predicate>
+bool allFour (const double* v, double x)
+{
+    return _mm256_movemask_pd (_mm256_cmp_pd (_mm256_loadu_pd (v), _mm256_set1_pd (x), predicate)) == 15;
+}
+
+bool allBelow4 (const double* v, double bound) { return allFour<_CMP_LT_OQ> (v, bound); }
+bool allZero4 (const double* v) { return allFour<_CMP_EQ_OQ> (v, 0.0); }
+
 #include "engine/ElementPasses.inc"
 #include "engine/LanePipeline.inc"
 

@@ -34,6 +34,16 @@ void exp4 (double* v) { apply4<_ZGVbN2v_exp> (v); }
 void exp10x4 (double* v) { apply4<_ZGVbN2v_exp10> (v); }
 void sin4 (double* v) { apply4<_ZGVbN2v_sin> (v); }
 
+template <__m128d (*compare) (__m128d, __m128d)>
+bool allFour (const double* v, double x)
+{
+    const __m128d b = _mm_set1_pd (x);
+    return _mm_movemask_pd (_mm_and_pd (compare (_mm_loadu_pd (v), b), compare (_mm_loadu_pd (v + 2), b))) == 3;
+}
+
+bool allBelow4 (const double* v, double bound) { return allFour<_mm_cmplt_pd> (v, bound); }
+bool allZero4 (const double* v) { return allFour<_mm_cmpeq_pd> (v, 0.0); }
+
 #include "engine/ElementPasses.inc"
 #include "engine/LanePipeline.inc"
 
