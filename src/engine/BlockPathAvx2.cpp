@@ -4,6 +4,7 @@
 #include "engine/LanePair.h"
 #include "engine/ReleaseSeries.h"
 #include "engine/SampleMath.h"
+#include "engine/SineSeries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,17 @@ void apply4 (double* v)
 void log4 (double* v) { apply4<_ZGVdN4v_log> (v); }
 void exp4 (double* v) { apply4<_ZGVdN4v_exp> (v); }
 void exp10x4 (double* v) { apply4<_ZGVdN4v_exp10> (v); }
-void sin4 (double* v) { apply4<_ZGVdN4v_sin> (v); }
+// The colour circuits' sines by their series; an argument beyond its bound (never, but for a
+// number that is not one) goes to libmvec.
+ZB_LANE_INLINE void sin4 (double* v)
+{
+    const __m256d x = _mm256_loadu_pd (v);
+    const __m256d magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), x);
+    if (_mm256_movemask_pd (_mm256_cmp_pd (magnitude, _mm256_set1_pd (zbs::lanes::kSineSeriesBound), _CMP_LE_OQ)) == 15)
+        _mm256_storeu_pd (v, zbs::lanes::sineSeries<__m256d, zbs::lanes::quadOf> (x));
+    else
+        apply4<_ZGVdN4v_sin> (v);
+}
 
 template <int predicate>
 bool allFour (const double* v, double x)

@@ -4,6 +4,7 @@
 #include "engine/LanePair.h"
 #include "engine/ReleaseSeries.h"
 #include "engine/SampleMath.h"
+#include "engine/SineSeries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,21 @@ void apply4 (double* v)
 void log4 (double* v) { apply4<_ZGVbN2v_log> (v); }
 void exp4 (double* v) { apply4<_ZGVbN2v_exp> (v); }
 void exp10x4 (double* v) { apply4<_ZGVbN2v_exp10> (v); }
-void sin4 (double* v) { apply4<_ZGVbN2v_sin> (v); }
+// The colour circuits' sines by their series; an argument beyond its bound (never, but for a
+// number that is not one) goes to libmvec.
+ZB_LANE_INLINE void sin4 (double* v)
+{
+    const __m128d bound = _mm_set1_pd (zbs::lanes::kSineSeriesBound);
+    const __m128d low = _mm_loadu_pd (v), high = _mm_loadu_pd (v + 2);
+    const __m128d within = _mm_and_pd (_mm_cmple_pd (zbs::lanes::abs (low), bound), _mm_cmple_pd (zbs::lanes::abs (high), bound));
+    if (_mm_movemask_pd (within) != 3)
+    {
+        apply4<_ZGVbN2v_sin> (v);
+        return;
+    }
+    _mm_storeu_pd (v, zbs::lanes::sineSeries<__m128d, zbs::lanes::both> (low));
+    _mm_storeu_pd (v + 2, zbs::lanes::sineSeries<__m128d, zbs::lanes::both> (high));
+}
 
 template <__m128d (*compare) (__m128d, __m128d)>
 bool allFour (const double* v, double x)

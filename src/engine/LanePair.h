@@ -107,6 +107,8 @@ ZB_LANE_INLINE Pair highHalf (Quad q) { return _mm256_extractf128_pd (q, 1); }
 ZB_LANE_INLINE Quad add (Quad a, Quad b) { return _mm256_add_pd (a, b); }
 ZB_LANE_INLINE Quad sub (Quad a, Quad b) { return _mm256_sub_pd (a, b); }
 ZB_LANE_INLINE Quad mul (Quad a, Quad b) { return _mm256_mul_pd (a, b); }
+ZB_LANE_INLINE Quad mulAdd (Quad a, Quad b, Quad c) { return _mm256_fmadd_pd (a, b, c); }
+ZB_LANE_INLINE Quad quadOf (double x) { return _mm256_set1_pd (x); }
 
 template <>
 struct Register<4>
