@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace zbs
 {
 namespace
 {
 
-// The first omitted terms stay below this share of the value within the reach.
-constexpr double kOmitted = 1e-17;
+// The first omitted terms stay below this share of the value within the reach: half a unit in the
+// last place.
+constexpr double kOmitted = 1.1e-16;
+
+// 1 / k for the series' terms, so that no division sits on their chain.
+constexpr double kInverse[] = { 0.0, 1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5, 1.0 / 6, 1.0 / 7, 1.0 / 8, 1.0 / 9, 1.0 / 10 };
 
 // Closest to the clamp at 1e-6 s that the polynomial may start.
 constexpr double kShortestTau = 2e-6;
@@ -19,6 +24,7 @@ constexpr double kShortestTau = 2e-6;
 template <int Degree>
 double ReleaseSeries<Degree>::anchorAt (double x, double fs, const Expansion& e)
 {
+    static_assert (kTerms < (int) std::size (kInverse));
     double u[kTerms];
     u[0] = 1.0 / (std::max (1e-6, e.tau[0]) * fs);
     const double exact = -std::expm1 (-u[0]);
@@ -51,7 +57,7 @@ double ReleaseSeries<Degree>::anchorAt (double x, double fs, const Expansion& e)
         double sum = 0.0;
         for (int j = 1; j <= k; ++j)
             sum += (double) j * u[j] * w[k - j];
-        w[k] = -sum / (double) k;
+        w[k] = -sum * kInverse[k];
         c[k] = -w[k];
     }
 

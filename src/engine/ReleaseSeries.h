@@ -8,9 +8,10 @@ namespace zbs
 // The ballistics are a chain from one sample to the next, and two exponentials per link would set
 // its pace; this keeps c as a Taylor polynomial of degree kDegree around an anchor, so that a link
 // costs a few multiplications. The polynomial is used within `reach` of the anchor, where its first
-// omitted terms are below 1e-17 of c; the caller re-anchors when x leaves the reach. The constant
-// term comes from expm1, so c is accurate to a few units in the last place (the plain form
-// 1 - exp(...) loses digits to cancellation, up to 1e-11 of c for the longest releases).
+// omitted terms are below half a unit in the last place of c; the caller re-anchors when x leaves
+// the reach. The constant term comes from expm1, so c is accurate to a few units in the last place
+// (the plain form 1 - exp(...) loses digits to cancellation, up to 1e-11 of c for the longest
+// releases).
 template <int Degree>
 class ReleaseSeries
 {
