@@ -47,6 +47,35 @@ juce::ValueTree withoutRepeatedProperties (const juce::ValueTree& source)
     return copy;
 }
 
+// The text of a number with the digits of its exponent cut to six where there are more (leading zeros
+// aside): the framework's parser adds them up in an int without bound, which a long run overflows.
+// Six digits already make any number infinite or zero, as the longer exponent did.
+juce::String withBoundedExponent (const juce::String& text)
+{
+    // Where the framework's parser looks: spaces, a sign, digits with one point, then the exponent.
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    if (*p == '-' || *p == '+')
+        ++p;
+    for (bool point = false; p.isDigit() || (! point && *p == '.'); ++p)
+        point = point || *p == '.';
+    if (*p != 'e' && *p != 'E')
+        return text;
+    if (*++p == '-' || *p == '+')
+        ++p;
+    while (*p == '0')
+        ++p;
+    const auto digits = p;
+    int count = 0;
+    while (p.isDigit())
+    {
+        ++p;
+        ++count;
+    }
+    if (count <= 6)
+        return text;
+    return juce::String (text.getCharPointer(), digits) + "999999" + juce::String (p);
+}
+
 // The tree a restore hands to the value-tree state, built from the decoded element.
 juce::ValueTree treeToRestore (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& apvts)
 {
@@ -57,8 +86,15 @@ juce::ValueTree treeToRestore (const juce::XmlElement& xml, juce::AudioProcessor
 
     // A value that is not a number counts as no value: the parameter returns to its default instead of NaN.
     for (auto child : tree)
-        if (child.hasProperty (kValueProperty) && std::isnan ((float) child.getProperty (kValueProperty)))
+    {
+        if (! child.hasProperty (kValueProperty))
+            continue;
+        const auto value = child.getProperty (kValueProperty);
+        if (value.isString())
+            child.setProperty (kValueProperty, withBoundedExponent (value.toString()), nullptr);
+        if (std::isnan ((float) child.getProperty (kValueProperty)))
             child.removeProperty (kValueProperty, nullptr);
+    }
 
     // A parameter the data does not mention keeps its current value instead of falling back to its default.
     for (auto* parameter : apvts.processor.getParameters())

@@ -476,6 +476,9 @@ TEST (SessionState, ValuesThatAreNotNumbersStayInRange)
         { "nan", 5.0f, 100.0f, 4.0f, 0.0f },     { "-nan", 5.0f, 100.0f, 4.0f, 0.0f },
         { "inf", 10.5f, 100.0f, 7.0f, 1.0f },    { "-inf", 0.0f, 0.0f, 0.0f, 0.0f },
         { "abc", 0.0f, 0.0f, 0.0f, 0.0f },       { "", 0.0f, 0.0f, 0.0f, 0.0f },
+        // Exponents longer than an int holds: as infinite or zero, as the framework means them.
+        { "1e1111111111111", 10.5f, 100.0f, 7.0f, 1.0f }, { "-1e-1111111111111", 0.0f, 0.0f, 0.0f, 0.0f },
+        { "5e0000000000000000001", 10.5f, 50.0f, 7.0f, 1.0f },
     };
 
     for (const auto& c : cases)
