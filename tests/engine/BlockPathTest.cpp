@@ -93,11 +93,15 @@ bool close (double fast, double reference)
     return diff <= 1e-11 || diff <= 1e-9 * std::abs (reference);
 }
 
+// What the two units' settings have in common, besides chance: nothing; their detector high-pass
+// and band and their audio high-pass on (a case the path treats apart); or linked detectors and,
+// most of the time, every setting (then the path computes their targets and gains once).
+enum class Units { varied, everyFilter, linkedTwins };
+
 // Runs both paths over `blocks` blocks of random lengths with settings that change every few
-// blocks, and requires equal outputs and meters throughout. With `everyFilter` both units keep
-// their detector high-pass and band and their audio high-pass on (a case the path treats apart).
+// blocks, and requires equal outputs and meters throughout.
 void expectSamePaths (const zbs::blockpath::Table& build, uint64_t seed, bool stereo, zbs::LinkRoute route, int blocks,
-                      double fs = kFs, bool everyFilter = false)
+                      double fs = kFs, Units units = Units::varied)
 {
     Random r { seed };
     Pair reference, fast;
@@ -105,16 +109,20 @@ void expectSamePaths (const zbs::blockpath::Table& build, uint64_t seed, bool st
     fast.start (fs);
 
     zbs::ChannelSettings sa = randomSettings (r), sb = randomSettings (r);
-    auto keepFilters = [everyFilter] (zbs::ChannelSettings& s)
+    auto keepFilters = [units] (zbs::ChannelSettings& s)
     {
-        if (everyFilter)
+        if (units == Units::everyFilter)
         {
             s.detectorMode |= 3;
             s.audioMode |= 1;
         }
+        if (units == Units::linkedTwins)
+            s.detectorMode |= 4;
     };
     keepFilters (sa);
     keepFilters (sb);
+    if (units == Units::linkedTwins)
+        sb = sa;
     size_t position = 0;
     double largestReduction = 0.0;
 
@@ -135,6 +143,9 @@ void expectSamePaths (const zbs::blockpath::Table& build, uint64_t seed, bool st
                 default: s.on = ! s.on; break;
             }
             keepFilters (s);
+            // Twins part for a few blocks now and then.
+            if (units == Units::linkedTwins && r.below (4) != 0)
+                sb = sa;
         }
 
         const int lengths[] = { 1, 3, 63, 64, 65, 200, 1024, 2048 };
@@ -222,8 +233,13 @@ TEST_P (BlockPath, MatchesPerSamplePathAtOtherRates)
 
 TEST_P (BlockPath, MatchesPerSamplePathWithEveryDetectorAndAudioFilterOn)
 {
-    expectSamePaths (build(), 9, true, zbs::LinkRoute::crossed, 1500, kFs, true);
-    expectSamePaths (build(), 10, false, zbs::LinkRoute::external, 1000, kFs, true);
+    expectSamePaths (build(), 9, true, zbs::LinkRoute::crossed, 1500, kFs, Units::everyFilter);
+    expectSamePaths (build(), 10, false, zbs::LinkRoute::external, 1000, kFs, Units::everyFilter);
+}
+
+TEST_P (BlockPath, MatchesPerSamplePathWithLinkedTwinUnits)
+{
+    expectSamePaths (build(), 11, true, zbs::LinkRoute::crossed, 2000, kFs, Units::linkedTwins);
 }
 
 // Steady peak levels just around the foot of the static curve, where the block path leaves out
