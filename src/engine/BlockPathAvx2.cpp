@@ -13,7 +13,7 @@
 #include <immintrin.h>
 
 // glibc's vector ABI names for four doubles (AVX2).
-extern "C" __m256d _ZGVdN4v_log (__m256d);
+extern "C" __m256d _ZGVdN4v_log2 (__m256d);
 extern "C" __m256d _ZGVdN4v_exp (__m256d);
 extern "C" __m256d _ZGVdN4v_exp10 (__m256d);
 extern "C" __m256d _ZGVdN4v_sin (__m256d);
@@ -29,7 +29,7 @@ void apply4 (double* v)
     _mm256_storeu_pd (v, f (_mm256_loadu_pd (v)));
 }
 
-void log4 (double* v) { apply4<_ZGVdN4v_log> (v); }
+void log2x4 (double* v) { apply4<_ZGVdN4v_log2> (v); }
 void exp4 (double* v) { apply4<_ZGVdN4v_exp> (v); }
 void exp10x4 (double* v) { apply4<_ZGVdN4v_exp10> (v); }
 // The colour circuits' sines by their series; an argument beyond its bound (never, but for a

@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 
 // glibc's vector ABI names for two doubles (SSE).
-extern "C" __m128d _ZGVbN2v_log (__m128d);
+extern "C" __m128d _ZGVbN2v_log2 (__m128d);
 extern "C" __m128d _ZGVbN2v_exp (__m128d);
 extern "C" __m128d _ZGVbN2v_exp10 (__m128d);
 extern "C" __m128d _ZGVbN2v_sin (__m128d);
@@ -30,7 +30,7 @@ void apply4 (double* v)
     _mm_storeu_pd (v + 2, f (_mm_loadu_pd (v + 2)));
 }
 
-void log4 (double* v) { apply4<_ZGVbN2v_log> (v); }
+void log2x4 (double* v) { apply4<_ZGVbN2v_log2> (v); }
 void exp4 (double* v) { apply4<_ZGVbN2v_exp> (v); }
 void exp10x4 (double* v) { apply4<_ZGVbN2v_exp10> (v); }
 // The colour circuits' sines by their series; an argument beyond its bound (never, but for a
