@@ -5,7 +5,7 @@
 // The sine of the colour circuits' arguments, which stay within +-2.04 (the faint blend's within
 // +-1.5, Dist 3's within [0, pi/2]), as its Taylor series to x^23: the first omitted term is below
 // 1e-17 of the sine up to kSineSeriesBound, so the series is as accurate as its rounding: within
-// 4.4 units in the last place of the exact sine (3.7 with fused multiply-adds), at the ends of the
+// 4.1 units in the last place of the exact sine (3.7 with fused multiply-adds), at the ends of the
 // range, where libmvec's is within 3.3. No range reduction, and no call.
 namespace zbs::lanes
 {
@@ -30,16 +30,18 @@ constexpr double kSineTaylor[] = {
     -3.868170170630684e-23,  // -1/23!
 };
 
-// x sum c[k] x^2k by Horner's scheme in x^2; `splat` sets every element of a register to a value.
+// x sum c[k] x^2k by Estrin's scheme in x^2: neighbouring terms paired first, then pairs of pairs,
+// so that the chain is five steps long instead of Horner's eleven, and the loops over whole runs
+// overlap more of their vectors; `splat` sets every element of a register to a value.
 template <typename V, V (*splat) (double)>
 ZB_LANE_INLINE V sineSeries (V x)
 {
-    constexpr int terms = (int) (sizeof (kSineTaylor) / sizeof (kSineTaylor[0]));
     const V x2 = mul (x, x);
-    V sum = splat (kSineTaylor[terms - 1]);
-    for (int k = terms - 2; k >= 0; --k)
-        sum = mulAdd (sum, x2, splat (kSineTaylor[k]));
-    return mul (x, sum);
+    const V x4 = mul (x2, x2);
+    const V x8 = mul (x4, x4);
+    auto term = [&] (int k) { return mulAdd (splat (kSineTaylor[k + 1]), x2, splat (kSineTaylor[k])); };
+    const V low = mulAdd (term (2), x4, term (0)), middle = mulAdd (term (6), x4, term (4)), high = mulAdd (term (10), x4, term (8));
+    return mul (x, mulAdd (mulAdd (high, x8, middle), x8, low));
 }
 
 } // namespace ZB_ISA_NAMESPACE
