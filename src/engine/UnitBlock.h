@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Channel.h"
+#include "engine/HalfBandCascade.h"
 
 #include <cstddef>
 
@@ -14,7 +15,9 @@ enum class LinkRoute { none, crossed, external };
 // `right` through unit B, or B not at all when `right` is null (a mono track, where a crossed link
 // hears silence). With LinkRoute::external, `linkLeft` and `linkRight` feed A and B. The units are
 // configured for the block beforehand; the meters are published afterwards. The plug-in streams
-// floats; doubles show the units' results before any rounding to float.
+// floats; doubles show the units' results before any rounding to float. Float streams of an even
+// length may name a downsampler in `down`: the output then goes through it to the base rate, and
+// the stream's samples are left as they come.
 template <typename Sample>
 struct UnitStreams
 {
@@ -24,6 +27,7 @@ struct UnitStreams
     const Sample* linkLeft = nullptr;
     const Sample* linkRight = nullptr;
     size_t numSamples = 0;
+    Downsampling down {};
 };
 
 // Sample by sample through pre and post: both detector signals of a sample exist before either

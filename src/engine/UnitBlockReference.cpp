@@ -1,5 +1,7 @@
 #include "engine/UnitBlock.h"
 
+#include <type_traits>
+
 namespace zbs
 {
 
@@ -30,6 +32,11 @@ void runUnitsPerSample (Channel& a, Channel& b, const UnitStreams<Sample>& strea
         if (right != nullptr)
             right[i] = (Sample) b.post (linkB);
     }
+
+    if constexpr (std::is_same_v<Sample, float>)
+        if (streams.down.filter != nullptr)
+            downsample (*streams.down.filter, left, right != nullptr ? right : left, streams.down.left, streams.down.right,
+                        (int) (streams.numSamples / 2));
 }
 
 template void runUnitsPerSample (Channel&, Channel&, const UnitStreams<float>&);

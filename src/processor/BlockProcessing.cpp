@@ -93,7 +93,8 @@ void ZBProcessor::processSlice (juce::AudioBuffer<float>& buffer, int startSampl
     const auto route = source == LinkSource::otherUnit   ? zbs::LinkRoute::crossed
                        : source == LinkSource::sidechain ? zbs::LinkRoute::external
                                                          : zbs::LinkRoute::none;
-    zbs::runUnits (channels[0], channels[1], zbs::UnitStreams<float> { upL, upR, route, scL, scR, 2 * (size_t) numSamples });
-
-    mainOversampling.processDown (main, numChannels, numSamples);
+    // The units' output mix feeds the downsampler as it goes.
+    const auto down = mainOversampling.beginDown (main, numChannels);
+    zbs::runUnits (channels[0], channels[1], zbs::UnitStreams<float> { upL, upR, route, scL, scR, 2 * (size_t) numSamples, down });
+    mainOversampling.endDown (numChannels);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <xmmintrin.h>
+#include "engine/HalfBandCascade.h"
 
 #include <vector>
 
@@ -27,32 +27,17 @@ public:
     // Downsamples 2 * numSamples samples of the buffer into the first numChannels channels of output.
     void processDown (float* const* output, int numChannels, int numSamples);
 
+    // The same downsampling done by whoever writes the upsampled stream's processed samples: the
+    // downsampler to feed them to, between beginDown and endDown with the same channel count.
+    zbs::Downsampling beginDown (float* const* output, int numChannels);
+    void endDown (int numChannels);
+
     // The upsampled stream of one channel: 2 * numSamples of the last processUp, processed in place.
     float* upsampled (int channel) { return buffer[(size_t) channel].data(); }
 
-    static constexpr int kMaxSections = 8;
-
 private:
-    // One cascade of first-order allpass sections for all four lanes: the direct path's coefficients in
-    // lanes 0 and 1, the delayed path's in lanes 2 and 3. A direct path one section longer than the
-    // delayed path runs its last section in the direct lanes only (lastSectionLanes).
-    struct Cascade
-    {
-        void design (float normalisedTransitionWidth, float stopbandAmplitudedB);
-
-        // Clears the states that JUCE rounds to zero after a block (those of its prepared channels).
-        void snapToZero (__m128 keptLanes);
-
-        // Takes back the states of the lanes outside keptLanes from a copy made before the block.
-        void restore (const Cascade& before, __m128 keptLanes);
-
-        __m128 alpha[kMaxSections] {}, state[kMaxSections] {};
-        __m128 lastSectionLanes {};
-        int sections = 0;
-    };
-
-    Cascade up, down;
-    __m128 delayedDown {};
+    zbs::HalfBandCascade up;
+    zbs::HalfBandDownsampler down, downBefore;
     __m128 preparedLanes {};
     int preparedChannels = 0;
     std::vector<float> buffer[kMaxChannels];
