@@ -4,7 +4,6 @@
 
 #include <xmmintrin.h>
 
-#include <cstddef>
 #include <utility>
 
 // The half-band polyphase allpass filters of 2x oversampling, in single precision: both channels
@@ -58,18 +57,6 @@ ZB_LANE_INLINE __m128 runSections (const __m128* alpha, __m128* state, __m128 la
     return input;
 }
 
-// One output sample of the downsampler from the input lanes (even left, even right, odd left, odd
-// right): the previous sample's delayed-path outputs, moved to the direct lanes, plus this one's
-// direct outputs, halved; left in lane 0, right in lane 1.
-template <int Sections>
-ZB_LANE_INLINE __m128 downsampleStep (const __m128* alpha, __m128* state, __m128 lastSectionLanes, __m128& delayed, __m128 input)
-{
-    const auto out = runSections<Sections> (alpha, state, lastSectionLanes, input);
-    const auto sum = _mm_mul_ps (_mm_add_ps (_mm_movehl_ps (delayed, delayed), out), _mm_set1_ps (0.5f));
-    delayed = out;
-    return sum;
-}
-
 // Calls body with std::integral_constant<int, sections>, for 1 to kMaxSections sections.
 template <typename Body, int... Counts>
 void withSectionCount (int sections, Body&& body, std::integer_sequence<int, Counts...>)
@@ -83,21 +70,20 @@ void withSectionCount (int sections, Body&& body)
     withSectionCount (sections, body, std::make_integer_sequence<int, HalfBandCascade::kMaxSections> {});
 }
 
-// The steps of a run of output samples, with the cascade's coefficients and states in registers;
-// inputOf (j) gives the input lanes of output sample j, outputTo (j, sum) takes its result. The
-// inputs are asked for two samples ahead, so that however long their own computation, it is done
-// by the time the chains need it.
+// A run of samples through the cascade, with its coefficients and states in registers: inputOf (j)
+// gives the input lanes of sample j, outputTo (j, out) takes its output lanes. The inputs are
+// asked for two samples ahead, so that however long their own computation, it is done by the
+// time the chains need it.
 template <int Sections, typename InputOf, typename OutputTo>
-ZB_LANE_INLINE void downsampleRun (HalfBandDownsampler& d, int numSamples, InputOf inputOf, OutputTo outputTo)
+ZB_LANE_INLINE void runCascade (HalfBandCascade& c, int numSamples, InputOf inputOf, OutputTo outputTo)
 {
     __m128 alpha[Sections], state[Sections];
     for (int n = 0; n < Sections; ++n)
     {
-        alpha[n] = d.cascade.alpha[n];
-        state[n] = d.cascade.state[n];
+        alpha[n] = c.alpha[n];
+        state[n] = c.state[n];
     }
-    const auto lastSectionLanes = d.cascade.lastSectionLanes;
-    auto delayed = d.delayed;
+    const auto lastSectionLanes = c.lastSectionLanes;
 
     __m128 next = numSamples > 0 ? inputOf (0) : _mm_setzero_ps();
     __m128 afterNext = numSamples > 1 ? inputOf (1) : _mm_setzero_ps();
@@ -107,11 +93,25 @@ ZB_LANE_INLINE void downsampleRun (HalfBandDownsampler& d, int numSamples, Input
         next = afterNext;
         if (j + 2 < numSamples)
             afterNext = inputOf (j + 2);
-        outputTo (j, downsampleStep<Sections> (alpha, state, lastSectionLanes, delayed, input));
+        outputTo (j, runSections<Sections> (alpha, state, lastSectionLanes, input));
     }
 
     for (int n = 0; n < Sections; ++n)
-        d.cascade.state[n] = state[n];
+        c.state[n] = state[n];
+}
+
+// The downsampler over a run of output samples: inputOf (j) gives the input lanes of output sample
+// j (even left, even right, odd left, odd right), outputTo (j, sum) takes the sample, left in lane
+// 0 and right in lane 1: the previous sample's delayed-path outputs, moved to the direct lanes,
+// plus this one's direct outputs, halved.
+template <int Sections, typename InputOf, typename OutputTo>
+ZB_LANE_INLINE void downsampleRun (HalfBandDownsampler& d, int numSamples, InputOf inputOf, OutputTo outputTo)
+{
+    auto delayed = d.delayed;
+    runCascade<Sections> (d.cascade, numSamples, inputOf, [&] (int j, __m128 out) {
+        outputTo (j, _mm_mul_ps (_mm_add_ps (_mm_movehl_ps (delayed, delayed), out), _mm_set1_ps (0.5f)));
+        delayed = out;
+    });
     d.delayed = delayed;
 }
 

@@ -19,26 +19,21 @@ __m128 laneMask (bool l0, bool l1, bool l2, bool l3)
 __m128 channelLanes (int numChannels) { return laneMask (true, numChannels > 1, true, numChannels > 1); }
 
 template <int Sections>
-void upsample (const float* left, const float* right, float* outLeft, float* outRight, int numSamples,
-               const __m128* coefficients, __m128* states, __m128 lastSectionLanes)
+void upsample (zbs::HalfBandCascade& c, const float* left, const float* right, float* outLeft, float* outRight, int numSamples)
 {
-    __m128 alpha[Sections], state[Sections];
-    std::copy (coefficients, coefficients + Sections, alpha);
-    std::copy (states, states + Sections, state);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        // Lanes: left, right, left, right; out: direct left, direct right, delayed left, delayed right.
-        const auto pair = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i));
-        const auto out = zbs::runSections<Sections> (alpha, state, lastSectionLanes, _mm_movelh_ps (pair, pair));
-
-        // Reordered to direct left, delayed left, direct right, delayed right: two samples per channel.
-        const auto byChannel = _mm_shuffle_ps (out, out, _MM_SHUFFLE (3, 1, 2, 0));
-        _mm_storel_pi (reinterpret_cast<__m64*> (outLeft + 2 * i), byChannel);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (outRight + 2 * i), byChannel);
-    }
-
-    std::copy (state, state + Sections, states);
+    zbs::runCascade<Sections> (
+        c, numSamples,
+        [&] (int i) {
+            // Lanes: left, right, left, right; out: direct left, direct right, delayed left, delayed right.
+            const auto pair = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i));
+            return _mm_movelh_ps (pair, pair);
+        },
+        [&] (int i, __m128 out) {
+            // Reordered to direct left, delayed left, direct right, delayed right: two samples per channel.
+            const auto byChannel = _mm_shuffle_ps (out, out, _MM_SHUFFLE (3, 1, 2, 0));
+            _mm_storel_pi (reinterpret_cast<__m64*> (outLeft + 2 * i), byChannel);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (outRight + 2 * i), byChannel);
+        });
 }
 
 void design (zbs::HalfBandCascade& c, float normalisedTransitionWidth, float stopbandAmplitudedB)
@@ -109,8 +104,8 @@ void StereoHalfBandOversampler::processUp (const float* const* input, int numCha
 {
     const auto before = up;
     zbs::withSectionCount (up.sections, [&] (auto sections) {
-        upsample<decltype (sections)::value> (input[0], input[numChannels > 1 ? 1 : 0], buffer[0].data(), buffer[1].data(),
-                                              numSamples, up.alpha, up.state, up.lastSectionLanes);
+        upsample<decltype (sections)::value> (up, input[0], input[numChannels > 1 ? 1 : 0], buffer[0].data(), buffer[1].data(),
+                                              numSamples);
     });
 
     // JUCE leaves a channel the block does not carry as it was, and rounds every prepared channel's states.
