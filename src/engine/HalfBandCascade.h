@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/IsaNamespace.h"
+#include "engine/TwoAhead.h"
 
 #include <xmmintrin.h>
 
@@ -71,9 +72,8 @@ void withSectionCount (int sections, Body&& body)
 }
 
 // A run of samples through the cascade, with its coefficients and states in registers: inputOf (j)
-// gives the input lanes of sample j, outputTo (j, out) takes its output lanes. The inputs are
-// asked for two samples ahead, so that however long their own computation, it is done by the
-// time the chains need it.
+// gives the input lanes of sample j (asked for two samples ahead), outputTo (j, out) takes its
+// output lanes.
 template <int Sections, typename InputOf, typename OutputTo>
 ZB_LANE_INLINE void runCascade (HalfBandCascade& c, int numSamples, InputOf inputOf, OutputTo outputTo)
 {
@@ -85,16 +85,9 @@ ZB_LANE_INLINE void runCascade (HalfBandCascade& c, int numSamples, InputOf inpu
     }
     const auto lastSectionLanes = c.lastSectionLanes;
 
-    __m128 next = numSamples > 0 ? inputOf (0) : _mm_setzero_ps();
-    __m128 afterNext = numSamples > 1 ? inputOf (1) : _mm_setzero_ps();
-    for (int j = 0; j < numSamples; ++j)
-    {
-        const __m128 input = next;
-        next = afterNext;
-        if (j + 2 < numSamples)
-            afterNext = inputOf (j + 2);
+    forEachTwoAhead<__m128> (numSamples, inputOf, [&] (int j, __m128 input) {
         outputTo (j, runSections<Sections> (alpha, state, lastSectionLanes, input));
-    }
+    });
 
     for (int n = 0; n < Sections; ++n)
         c.state[n] = state[n];
