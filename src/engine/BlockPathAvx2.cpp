@@ -5,7 +5,7 @@
 #include "engine/ReleaseSeries.h"
 #include "engine/SampleMath.h"
 #include "engine/SineSeries.h"
-#include "engine/TwoAhead.h"
+#include "engine/StagedLoops.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/IsaNamespace.h"
-#include "engine/TwoAhead.h"
+#include "engine/StagedLoops.h"
 
 #include <xmmintrin.h>
 

@@ -69,6 +69,8 @@ ZB_LANE_INLINE Pair stdMin (Pair a, Pair b) { return _mm_min_pd (b, a); }
 ZB_LANE_INLINE Pair stdMax (Pair a, Pair b) { return _mm_max_pd (b, a); }
 ZB_LANE_INLINE Pair abs (Pair a) { return _mm_andnot_pd (both (-0.0), a); }
 
+ZB_LANE_INLINE Pair negative (Pair a) { return _mm_xor_pd (both (-0.0), a); }
+
 ZB_LANE_INLINE Pair load (const double* a, const double* b, int i) { return _mm_loadh_pd (_mm_load_sd (a + i), b + i); }
 ZB_LANE_INLINE void store (Pair p, double* a, double* b, int i)
 {
@@ -109,6 +111,11 @@ ZB_LANE_INLINE Quad sub (Quad a, Quad b) { return _mm256_sub_pd (a, b); }
 ZB_LANE_INLINE Quad mul (Quad a, Quad b) { return _mm256_mul_pd (a, b); }
 ZB_LANE_INLINE Quad mulAdd (Quad a, Quad b, Quad c) { return _mm256_fmadd_pd (a, b, c); }
 ZB_LANE_INLINE Quad quadOf (double x) { return _mm256_set1_pd (x); }
+ZB_LANE_INLINE Quad select (Quad mask, Quad a, Quad b) { return _mm256_blendv_pd (b, a, mask); }
+ZB_LANE_INLINE Quad greater (Quad a, Quad b) { return _mm256_cmp_pd (a, b, _CMP_GT_OQ); }
+ZB_LANE_INLINE Quad stdMin (Quad a, Quad b) { return _mm256_min_pd (b, a); }
+ZB_LANE_INLINE Quad abs (Quad a) { return _mm256_andnot_pd (quadOf (-0.0), a); }
+ZB_LANE_INLINE Quad negative (Quad a) { return _mm256_xor_pd (quadOf (-0.0), a); }
 
 template <>
 struct Register<4>
@@ -116,6 +123,21 @@ struct Register<4>
     using type = Quad;
 };
 #endif
+
+// The widest register of the instruction set, for the element-wise passes over consecutive
+// samples: loadWide and storeWide move that many consecutive doubles, wideOf sets every element.
+#if defined(__AVX2__)
+using Wide = Quad;
+ZB_LANE_INLINE Wide wideOf (double x) { return quadOf (x); }
+ZB_LANE_INLINE Wide loadWide (const double* p) { return _mm256_loadu_pd (p); }
+ZB_LANE_INLINE void storeWide (Wide v, double* p) { _mm256_storeu_pd (p, v); }
+#else
+using Wide = Pair;
+ZB_LANE_INLINE Wide wideOf (double x) { return both (x); }
+ZB_LANE_INLINE Wide loadWide (const double* p) { return _mm_loadu_pd (p); }
+ZB_LANE_INLINE void storeWide (Wide v, double* p) { _mm_storeu_pd (p, v); }
+#endif
+constexpr int kWideLanes = (int) (sizeof (Wide) / sizeof (double));
 
 // The coefficients of filter sections side by side in one register (transposed direct form II as
 // Biquad), joined from two halves: two Biquads into a Pair (one per lane), or two Pairs' sections

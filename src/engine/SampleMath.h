@@ -139,16 +139,27 @@ inline double followPeak (double follower, double decay, double x) { return std:
 // the distortion estimate (a fraction) that feeds the indicator.
 
 // "Dist 3": symmetric sine saturation with a small even-order term that grows with the reduction.
-inline double dist3Amount (double reduction) { return 0.03 + 0.004 * std::min (20.0, reduction); }
-inline double dist3SineArgument (double y) { return std::min (1.57079633, 1.57079633 * std::abs (1.4 * y)); }
+// Its constants are shared with the block path's form of it.
+struct Dist3
+{
+    static constexpr double drive = 1.4;             // the input's scale
+    static constexpr double quarterTurn = 1.57079633; // the argument's scale and bound
+    static constexpr double unitSine = 1.5707963;     // the sine's divisor
+    static constexpr double base = 0.03, slope = 0.004, cap = 20.0; // the even-order amount
+};
 
-template <typename Quotient = Divide>
+inline double dist3Amount (double reduction) { return Dist3::base + Dist3::slope * std::min (Dist3::cap, reduction); }
+inline double dist3SineArgument (double y)
+{
+    return std::min (Dist3::quarterTurn, Dist3::quarterTurn * std::abs (Dist3::drive * y));
+}
+
 inline double dist3Shape (double y, double reduction, double sine)
 {
     const double k = dist3Amount (reduction);
-    const double z = 1.4 * y;
-    const double m = Quotient::by (z > 0.0 ? sine : -sine, 1.5707963);
-    return Quotient::by (m + k * (m * m), 1.4);
+    const double z = Dist3::drive * y;
+    const double m = (z > 0.0 ? sine : -sine) / Dist3::unitSine;
+    return (m + k * (m * m)) / Dist3::drive;
 }
 
 inline double dist3Distortion (double peak, double reduction)
