@@ -165,7 +165,7 @@ inline double dist3Shape (double y, double reduction, double sine)
 inline double dist3Distortion (double peak, double reduction)
 {
     const double k = dist3Amount (reduction);
-    const double p = std::min (1.2, 1.4 * peak);
+    const double p = std::min (1.2, Dist3::drive * peak);
     return 0.103 * (p * p) + 0.5 * k * p;
 }
 
