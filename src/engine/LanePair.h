@@ -69,7 +69,8 @@ ZB_LANE_INLINE Pair stdMin (Pair a, Pair b) { return _mm_min_pd (b, a); }
 ZB_LANE_INLINE Pair stdMax (Pair a, Pair b) { return _mm_max_pd (b, a); }
 ZB_LANE_INLINE Pair abs (Pair a) { return _mm_andnot_pd (both (-0.0), a); }
 
-ZB_LANE_INLINE Pair negative (Pair a) { return _mm_xor_pd (both (-0.0), a); }
+// a with the sign bit of s added to its own: for a >= +0, a with the sign of s.
+ZB_LANE_INLINE Pair withSignOf (Pair s, Pair a) { return _mm_xor_pd (_mm_and_pd (both (-0.0), s), a); }
 
 ZB_LANE_INLINE Pair load (const double* a, const double* b, int i) { return _mm_loadh_pd (_mm_load_sd (a + i), b + i); }
 ZB_LANE_INLINE void store (Pair p, double* a, double* b, int i)
@@ -116,7 +117,7 @@ ZB_LANE_INLINE Quad greater (Quad a, Quad b) { return _mm256_cmp_pd (a, b, _CMP_
 ZB_LANE_INLINE Quad stdMin (Quad a, Quad b) { return _mm256_min_pd (b, a); }
 ZB_LANE_INLINE Quad stdMax (Quad a, Quad b) { return _mm256_max_pd (b, a); }
 ZB_LANE_INLINE Quad abs (Quad a) { return _mm256_andnot_pd (quadOf (-0.0), a); }
-ZB_LANE_INLINE Quad negative (Quad a) { return _mm256_xor_pd (quadOf (-0.0), a); }
+ZB_LANE_INLINE Quad withSignOf (Quad s, Quad a) { return _mm256_xor_pd (_mm256_and_pd (quadOf (-0.0), s), a); }
 
 template <>
 struct Register<4>
