@@ -112,8 +112,6 @@ ZB_LANE_INLINE Quad sub (Quad a, Quad b) { return _mm256_sub_pd (a, b); }
 ZB_LANE_INLINE Quad mul (Quad a, Quad b) { return _mm256_mul_pd (a, b); }
 ZB_LANE_INLINE Quad mulAdd (Quad a, Quad b, Quad c) { return _mm256_fmadd_pd (a, b, c); }
 ZB_LANE_INLINE Quad quadOf (double x) { return _mm256_set1_pd (x); }
-ZB_LANE_INLINE Quad select (Quad mask, Quad a, Quad b) { return _mm256_blendv_pd (b, a, mask); }
-ZB_LANE_INLINE Quad greater (Quad a, Quad b) { return _mm256_cmp_pd (a, b, _CMP_GT_OQ); }
 ZB_LANE_INLINE Quad stdMin (Quad a, Quad b) { return _mm256_min_pd (b, a); }
 ZB_LANE_INLINE Quad stdMax (Quad a, Quad b) { return _mm256_max_pd (b, a); }
 ZB_LANE_INLINE Quad abs (Quad a) { return _mm256_andnot_pd (quadOf (-0.0), a); }
