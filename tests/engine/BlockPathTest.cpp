@@ -148,7 +148,8 @@ void expectSamePaths (const zbs::blockpath::Table& build, uint64_t seed, bool st
                 sb = sa;
         }
 
-        const int lengths[] = { 1, 3, 63, 64, 65, 200, 1024, 2048 };
+        // Blocks within one run of the block path, several whole runs, and whole runs with a short last one.
+        const int lengths[] = { 1, 3, 63, 64, 65, 600, 1024, 2048 };
         const size_t n = (size_t) lengths[r.below (8)];
 
         std::vector<double> left (n), right (n), linkLeft (n), linkRight (n);
