@@ -35,8 +35,9 @@ ZBProcessor::ZBProcessor()
 ZBProcessor::~ZBProcessor()
 {
     // An LV2 host destroys the plug-in on a thread of its own while the framework's message thread runs:
-    // holding the message loop keeps a link copy from running on a processor that is going away.
-    const juce::MessageManagerLock messageLoop;
+    // holding the message loop until every member is gone keeps a link copy, and the parameter state's
+    // timer, from running on a processor that is going away.
+    teardownLock.emplace();
     cancelPendingUpdate();
 
     for (int unit = 0; unit < 2; ++unit)

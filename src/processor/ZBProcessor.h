@@ -10,12 +10,17 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // The plug-in processor: two compressor units (A = left or mono, B = right) driven by 20 parameters.
 class ZBProcessor : public juce::AudioProcessor,
                     private juce::AudioProcessorValueTreeState::Listener,
                     private juce::AsyncUpdater
 {
+    // The message loop, held from the start of the destructor until the last member is gone: declared
+    // first, destroyed last (see the destructor).
+    std::optional<juce::MessageManagerLock> teardownLock;
+
 public:
     // Per-unit parameter suffixes; the position is the suffix index used by link slots and copies.
     static constexpr std::array<const char*, 9> kLinkedIds { "in", "att", "rel", "out", "ratio", "audio", "det", "on", "mix" };
