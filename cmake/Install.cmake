@@ -32,8 +32,7 @@ message(STATUS "Plug-in folders: ${zb_vst3_dir}, ${zb_lv2_dir}")
 set(zb_new_folders)
 foreach(zb_dir IN ITEMS "${zb_vst3_dir}" "${zb_lv2_dir}" "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@"
                         "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_DATADIR@/applications"
-                        "${CMAKE_INSTALL_PREFIX}/@zb_icon_dir@" "${CMAKE_INSTALL_PREFIX}/@zb_doc_dir@/docs"
-                        "${CMAKE_INSTALL_PREFIX}/@zb_doc_dir@/fonts")
+                        "${CMAKE_INSTALL_PREFIX}/@zb_icon_dir@" "${CMAKE_INSTALL_PREFIX}/@zb_doc_dir@/fonts")
     set(zb_dir "$ENV{DESTDIR}${zb_dir}")
     while(NOT EXISTS "${zb_dir}")
         list(APPEND zb_new_folders "${zb_dir}")
@@ -87,10 +86,12 @@ install(CODE "${zb_desktop_code}")
 install(FILES "${CMAKE_BINARY_DIR}/packaging/kq-zerbane.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/kq-zerbane.png" DESTINATION "${zb_icon_dir}")
 
-# The manual with the pictures it shows, the package's copyright and the embedded fonts' licences.
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/packaging/copyright" DESTINATION "${zb_doc_dir}")
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/" DESTINATION "${zb_doc_dir}/docs"
-        FILES_MATCHING PATTERN "screenshot.png" PATTERN "unit-panel.png" PATTERN "static-curves.png")
+# The user manual beside the pictures it shows, the package's copyright and the embedded fonts' licences,
+# laid out as docs/ links them, so that every link of the installed manual resolves.
+install(FILES "${PROJECT_SOURCE_DIR}/docs/manual.md" "${PROJECT_SOURCE_DIR}/docs/screenshot.png"
+              "${PROJECT_SOURCE_DIR}/docs/unit-panel.png" "${PROJECT_SOURCE_DIR}/docs/static-curves.png"
+              "${PROJECT_SOURCE_DIR}/packaging/copyright"
+        DESTINATION "${zb_doc_dir}")
 install(FILES "${PROJECT_SOURCE_DIR}/resources/fonts/README" "${PROJECT_SOURCE_DIR}/resources/fonts/OFL-Lato.txt"
               "${PROJECT_SOURCE_DIR}/resources/fonts/GUST-FONT-LICENSE.txt"
               "${PROJECT_SOURCE_DIR}/resources/fonts/README-TeX-Gyre-Adventor.txt"

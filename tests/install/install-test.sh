@@ -61,11 +61,11 @@ $prefix/bin/KQ-Zerbane
 $prefix/bin/kq-zerbane-render
 $prefix/share/applications/kq-zerbane.desktop
 $prefix/share/icons/hicolor/256x256/apps/kq-zerbane.png
-$prefix/share/doc/kq-zerbane/README.md
 $prefix/share/doc/kq-zerbane/copyright
-$prefix/share/doc/kq-zerbane/docs/screenshot.png
-$prefix/share/doc/kq-zerbane/docs/static-curves.png
-$prefix/share/doc/kq-zerbane/docs/unit-panel.png
+$prefix/share/doc/kq-zerbane/manual.md
+$prefix/share/doc/kq-zerbane/screenshot.png
+$prefix/share/doc/kq-zerbane/static-curves.png
+$prefix/share/doc/kq-zerbane/unit-panel.png
 $prefix/share/doc/kq-zerbane/fonts/GUST-FONT-LICENSE.txt
 $prefix/share/doc/kq-zerbane/fonts/OFL-Lato.txt
 $prefix/share/doc/kq-zerbane/fonts/README
@@ -115,6 +115,29 @@ check_stripped() {
     done
 }
 
+# Every link of the installed manual resolves inside the installed folder: relative paths to files there,
+# anchors to one of its headings (named as Markdown renderers name them).
+check_manual_links() {
+    local doc=$1
+    local manual="$doc/manual.md" target path anchor
+    [ -f "$manual" ] || fail "no manual in $doc"
+    local anchors
+    anchors=$(sed -n 's/^#\{1,6\} //p' "$manual" | tr '[:upper:]' '[:lower:]' | sed 's/[^a-z0-9 _-]//g; s/ /-/g')
+    while read -r target; do
+        case "$target" in
+        http://* | https://* | mailto:*) continue ;;
+        esac
+        path=${target%%#*}
+        anchor=${target#"$path"}
+        anchor=${anchor#\#}
+        if [ -n "$path" ]; then
+            [ -e "$doc/$path" ] || fail "the installed manual links $target, which is not installed"
+        elif ! grep -qxF -- "$anchor" <<<"$anchors"; then
+            fail "the installed manual links #$anchor, which is none of its headings"
+        fi
+    done < <(grep -o '](\([^)]*\))' "$manual" | sed 's/^](//; s/)$//; s/ .*//')
+}
+
 # The test hosts find and run the installed plug-ins in the given VST3 and LV2 folders.
 check_hosts_load() {
     local log="$scratch/hosts.log"
@@ -132,6 +155,7 @@ user_prefix)
 
     check_files "$HOME" "$(expected_files "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local")"
     check_desktop_entry "$HOME/.local/share/applications/kq-zerbane.desktop" "$HOME/.local/bin/KQ-Zerbane"
+    check_manual_links "$HOME/.local/share/doc/kq-zerbane"
     check_programs "$HOME/.local/bin"
     check_hosts_load "$HOME/.vst3" "$HOME/.lv2"
 
@@ -212,6 +236,7 @@ debian_package)
     check_desktop_entry "$root/usr/share/applications/kq-zerbane.desktop" /usr/bin/KQ-Zerbane
     check_stripped "$root/usr/bin/KQ-Zerbane" "$root/usr/lib/vst3/KQ-Zerbane.vst3/Contents/$arch_dir/KQ-Zerbane.so" \
         "$root/usr/lib/lv2/KQ-Zerbane.lv2/libKQ-Zerbane.so"
+    check_manual_links "$root/usr/share/doc/kq-zerbane"
     check_programs "$root/usr/bin"
     check_hosts_load "$root/usr/lib/vst3" "$root/usr/lib/lv2"
     ;;
