@@ -32,6 +32,7 @@ message(STATUS "Plug-in folders: ${zb_vst3_dir}, ${zb_lv2_dir}")
 set(zb_new_folders)
 foreach(zb_dir IN ITEMS "${zb_vst3_dir}" "${zb_lv2_dir}" "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@"
                         "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_DATADIR@/applications"
+                        "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_MANDIR@/man1"
                         "${CMAKE_INSTALL_PREFIX}/@zb_icon_dir@" "${CMAKE_INSTALL_PREFIX}/@zb_doc_dir@/fonts")
     set(zb_dir "$ENV{DESTDIR}${zb_dir}")
     while(NOT EXISTS "${zb_dir}")
@@ -86,6 +87,31 @@ install(CODE "${zb_desktop_code}")
 install(FILES "${CMAKE_BINARY_DIR}/packaging/kq-zerbane.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/kq-zerbane.png" DESTINATION "${zb_icon_dir}")
 
+# The manual pages and the package's change log (made from CHANGELOG.md), compressed as Debian ships them:
+# gzip -9 -n, the best compression and no name or time stamp, so that each build writes the same bytes.
+set(zb_man_pages)
+foreach(zb_page KQ-Zerbane.1 kq-zerbane-render.1)
+    set(zb_gz "${CMAKE_BINARY_DIR}/docs/man/${zb_page}.gz")
+    add_custom_command(OUTPUT "${zb_gz}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/docs/man"
+        COMMAND sh -c "gzip -9 -n -c \"$1\" >\"$2\"" sh "${PROJECT_SOURCE_DIR}/docs/man/${zb_page}" "${zb_gz}"
+        DEPENDS "${PROJECT_SOURCE_DIR}/docs/man/${zb_page}"
+        VERBATIM)
+    list(APPEND zb_man_pages "${zb_gz}")
+endforeach()
+install(FILES ${zb_man_pages} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
+set(zb_changelog "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
+set(zb_maintainer "KQ <kq-zerbane@users.noreply.github.com>")
+add_custom_command(OUTPUT "${zb_changelog}"
+    COMMAND "${PROJECT_SOURCE_DIR}/packaging/debian-changelog" "${zb_changelog}" "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+            kq-zerbane "${PROJECT_VERSION}" "${zb_maintainer}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_SOURCE_DIR}/packaging/debian-changelog"
+    VERBATIM)
+install(FILES "${zb_changelog}" DESTINATION "${zb_doc_dir}")
+
+add_custom_target(zb_install_data ALL DEPENDS ${zb_man_pages} "${zb_changelog}")
+
 # The user manual beside the pictures it shows, the package's copyright and the embedded fonts' licences,
 # laid out as docs/ links them, so that every link of the installed manual resolves.
 install(FILES "${PROJECT_SOURCE_DIR}/docs/manual.md" "${PROJECT_SOURCE_DIR}/docs/screenshot.png"
@@ -132,7 +158,7 @@ add_custom_target(uninstall
 # /usr/lib/vst3 and /usr/lib/lv2.
 set(CPACK_PACKAGE_NAME "kq-zerbane")
 set(CPACK_PACKAGE_VENDOR "KQ")
-set(CPACK_PACKAGE_CONTACT "KQ <kq-zerbane@users.noreply.github.com>")
+set(CPACK_PACKAGE_CONTACT "${zb_maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dual mono hardware-style compressor (Standalone, VST3, LV2)")
 set(CPACK_PACKAGE_DESCRIPTION "Two identical compressor units, A for the left channel and B for the right,\
  with input, attack, release and output knobs, eight ratios from 1:1 to Nuke (among them an RMS 2:1 and an\

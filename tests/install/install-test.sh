@@ -61,6 +61,9 @@ $prefix/bin/KQ-Zerbane
 $prefix/bin/kq-zerbane-render
 $prefix/share/applications/kq-zerbane.desktop
 $prefix/share/icons/hicolor/256x256/apps/kq-zerbane.png
+$prefix/share/man/man1/KQ-Zerbane.1.gz
+$prefix/share/man/man1/kq-zerbane-render.1.gz
+$prefix/share/doc/kq-zerbane/changelog.gz
 $prefix/share/doc/kq-zerbane/copyright
 $prefix/share/doc/kq-zerbane/manual.md
 $prefix/share/doc/kq-zerbane/screenshot.png
@@ -138,6 +141,16 @@ check_manual_links() {
     done < <(grep -o '](\([^)]*\))' "$manual" | sed 's/^](//; s/)$//; s/ .*//')
 }
 
+# The installed manual pages format without a warning.
+check_man_pages() {
+    local share=$1 page warnings
+    for page in KQ-Zerbane kq-zerbane-render; do
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+        [ -z "$warnings" ] || fail "the manual page of $page has warnings: $warnings"
+        zcat "$share/man/man1/$page.1.gz" | grep -q '^\.SH NAME' || fail "the manual page of $page has no NAME section"
+    done
+}
+
 # The test hosts find and run the installed plug-ins in the given VST3 and LV2 folders.
 check_hosts_load() {
     local log="$scratch/hosts.log"
@@ -156,6 +169,7 @@ user_prefix)
     check_files "$HOME" "$(expected_files "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local")"
     check_desktop_entry "$HOME/.local/share/applications/kq-zerbane.desktop" "$HOME/.local/bin/KQ-Zerbane"
     check_manual_links "$HOME/.local/share/doc/kq-zerbane"
+    check_man_pages "$HOME/.local/share"
     check_programs "$HOME/.local/bin"
     check_hosts_load "$HOME/.vst3" "$HOME/.lv2"
 
@@ -237,6 +251,7 @@ debian_package)
     check_stripped "$root/usr/bin/KQ-Zerbane" "$root/usr/lib/vst3/KQ-Zerbane.vst3/Contents/$arch_dir/KQ-Zerbane.so" \
         "$root/usr/lib/lv2/KQ-Zerbane.lv2/libKQ-Zerbane.so"
     check_manual_links "$root/usr/share/doc/kq-zerbane"
+    check_man_pages "$root/usr/share"
     check_programs "$root/usr/bin"
     check_hosts_load "$root/usr/lib/vst3" "$root/usr/lib/lv2"
     ;;
