@@ -9,7 +9,8 @@
 include(GNUInstallDirs)
 
 set(zb_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/kq-zerbane")
-set(zb_icon_dir "${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps")
+set(zb_icon_dir "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
+set(zb_icon_sizes 16 22 24 32 48 64 128 256 512)
 set(zb_record "${CMAKE_BINARY_DIR}/install_record.txt")
 
 # Install-time code: the two plug-in folders, and every folder this install is about to create (an
@@ -33,7 +34,8 @@ set(zb_new_folders)
 foreach(zb_dir IN ITEMS "${zb_vst3_dir}" "${zb_lv2_dir}" "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@"
                         "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_DATADIR@/applications"
                         "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_MANDIR@/man1"
-                        "${CMAKE_INSTALL_PREFIX}/@zb_icon_dir@" "${CMAKE_INSTALL_PREFIX}/@zb_doc_dir@/fonts")
+                        "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_DATADIR@/metainfo"
+                        "${CMAKE_INSTALL_PREFIX}/@zb_doc_dir@/fonts" @zb_icon_folders@)
     set(zb_dir "$ENV{DESTDIR}${zb_dir}")
     while(NOT EXISTS "${zb_dir}")
         list(APPEND zb_new_folders "${zb_dir}")
@@ -41,6 +43,13 @@ foreach(zb_dir IN ITEMS "${zb_vst3_dir}" "${zb_lv2_dir}" "${CMAKE_INSTALL_PREFIX
     endwhile()
 endforeach()
 ]=])
+set(zb_icon_folders)
+foreach(zb_size IN LISTS zb_icon_sizes ITEMS scalable)
+    if(NOT zb_size STREQUAL "scalable")
+        set(zb_size "${zb_size}x${zb_size}")
+    endif()
+    string(APPEND zb_icon_folders " \"\${CMAKE_INSTALL_PREFIX}/${zb_icon_dir}/${zb_size}/apps\"")
+endforeach()
 string(CONFIGURE "${zb_folders_code}" zb_folders_code @ONLY)
 install(CODE "${zb_folders_code}")
 
@@ -85,7 +94,28 @@ configure_file("@PROJECT_SOURCE_DIR@/packaging/kq-zerbane.desktop.in" "@CMAKE_BI
 string(CONFIGURE "${zb_desktop_code}" zb_desktop_code @ONLY)
 install(CODE "${zb_desktop_code}")
 install(FILES "${CMAKE_BINARY_DIR}/packaging/kq-zerbane.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-install(FILES "${PROJECT_SOURCE_DIR}/packaging/kq-zerbane.png" DESTINATION "${zb_icon_dir}")
+
+# The icons, drawn once as packaging/kq-zerbane.svg: installed as it is for scalable use and rendered at
+# every size the desktops and hosts ask for.
+find_program(ZB_RSVG_CONVERT rsvg-convert REQUIRED)
+set(zb_icon_svg "${PROJECT_SOURCE_DIR}/packaging/kq-zerbane.svg")
+set(zb_icon_pngs)
+foreach(zb_size IN LISTS zb_icon_sizes)
+    set(zb_png "${CMAKE_BINARY_DIR}/packaging/icons/${zb_size}x${zb_size}/kq-zerbane.png")
+    add_custom_command(OUTPUT "${zb_png}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/packaging/icons/${zb_size}x${zb_size}"
+        COMMAND "${ZB_RSVG_CONVERT}" --width=${zb_size} --height=${zb_size} --output "${zb_png}" "${zb_icon_svg}"
+        DEPENDS "${zb_icon_svg}"
+        COMMENT "Rendering the ${zb_size} px icon"
+        VERBATIM)
+    list(APPEND zb_icon_pngs "${zb_png}")
+    install(FILES "${zb_png}" DESTINATION "${zb_icon_dir}/${zb_size}x${zb_size}/apps")
+endforeach()
+install(FILES "${zb_icon_svg}" DESTINATION "${zb_icon_dir}/scalable/apps")
+
+# What software centres show of the Standalone (AppStream); its ID names it as the home page's domain does.
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/audio.kqstudio.kq_zerbane.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 
 # The manual pages and the package's change log (made from CHANGELOG.md), compressed as Debian ships them:
 # gzip -9 -n, the best compression and no name or time stamp, so that each build writes the same bytes.
@@ -110,7 +140,7 @@ add_custom_command(OUTPUT "${zb_changelog}"
     VERBATIM)
 install(FILES "${zb_changelog}" DESTINATION "${zb_doc_dir}")
 
-add_custom_target(zb_install_data ALL DEPENDS ${zb_man_pages} "${zb_changelog}")
+add_custom_target(zb_install_data ALL DEPENDS ${zb_icon_pngs} ${zb_man_pages} "${zb_changelog}")
 
 # The user manual beside the pictures it shows, the package's copyright and the embedded fonts' licences,
 # laid out as docs/ links them, so that every link of the installed manual resolves.

@@ -60,9 +60,11 @@ $lv2/KQ-Zerbane.lv2/ui.ttl
 $prefix/bin/KQ-Zerbane
 $prefix/bin/kq-zerbane-render
 $prefix/share/applications/kq-zerbane.desktop
-$prefix/share/icons/hicolor/256x256/apps/kq-zerbane.png
+$(for size in 16 22 24 32 48 64 128 256 512; do echo "$prefix/share/icons/hicolor/${size}x$size/apps/kq-zerbane.png"; done)
+$prefix/share/icons/hicolor/scalable/apps/kq-zerbane.svg
 $prefix/share/man/man1/KQ-Zerbane.1.gz
 $prefix/share/man/man1/kq-zerbane-render.1.gz
+$prefix/share/metainfo/audio.kqstudio.kq_zerbane.metainfo.xml
 $prefix/share/doc/kq-zerbane/changelog.gz
 $prefix/share/doc/kq-zerbane/copyright
 $prefix/share/doc/kq-zerbane/manual.md
@@ -93,6 +95,7 @@ check_tree() {
 
 check_desktop_entry() {
     local entry=$1 exec=$2
+    desktop-file-validate "$entry" || fail "$entry is not a valid desktop entry"
     grep -qxF "Exec=$exec" "$entry" || fail "$entry does not start $exec: $(grep '^Exec=' "$entry")"
     grep -qxF "Icon=kq-zerbane" "$entry" || fail "$entry does not name the kq-zerbane icon"
 }
@@ -141,7 +144,7 @@ check_manual_links() {
     done < <(grep -o '](\([^)]*\))' "$manual" | sed 's/^](//; s/)$//; s/ .*//')
 }
 
-# The installed manual pages format without a warning.
+# The installed manual pages format without a warning, and the icons are the sizes their folders name.
 check_man_pages() {
     local share=$1 page warnings
     for page in KQ-Zerbane kq-zerbane-render; do
@@ -149,6 +152,21 @@ check_man_pages() {
         [ -z "$warnings" ] || fail "the manual page of $page has warnings: $warnings"
         zcat "$share/man/man1/$page.1.gz" | grep -q '^\.SH NAME' || fail "the manual page of $page has no NAME section"
     done
+}
+
+check_icons() {
+    local icons=$1/icons/hicolor size
+    for size in 16 22 24 32 48 64 128 256 512; do
+        [ "$(identify -format '%wx%h' "$icons/${size}x$size/apps/kq-zerbane.png")" = "${size}x$size" ] \
+            || fail "the ${size} px icon is not ${size}x$size"
+    done
+}
+
+# Software centres read the metainfo together with the desktop entry it launches.
+check_appstream() {
+    local prefix=$1 log="$scratch/appstream.log"
+    appstreamcli validate-tree --no-net --pedantic "$prefix" >"$log" 2>&1 \
+        || { cat "$log" >&2; fail "the AppStream metainfo below $prefix does not validate"; }
 }
 
 # The test hosts find and run the installed plug-ins in the given VST3 and LV2 folders.
@@ -170,6 +188,8 @@ user_prefix)
     check_desktop_entry "$HOME/.local/share/applications/kq-zerbane.desktop" "$HOME/.local/bin/KQ-Zerbane"
     check_manual_links "$HOME/.local/share/doc/kq-zerbane"
     check_man_pages "$HOME/.local/share"
+    check_icons "$HOME/.local/share"
+    check_appstream "$HOME/.local"
     check_programs "$HOME/.local/bin"
     check_hosts_load "$HOME/.vst3" "$HOME/.lv2"
 
@@ -252,6 +272,7 @@ debian_package)
         "$root/usr/lib/lv2/KQ-Zerbane.lv2/libKQ-Zerbane.so"
     check_manual_links "$root/usr/share/doc/kq-zerbane"
     check_man_pages "$root/usr/share"
+    check_appstream "$root/usr"
     check_programs "$root/usr/bin"
     check_hosts_load "$root/usr/lib/vst3" "$root/usr/lib/lv2"
     ;;
