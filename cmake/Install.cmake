@@ -53,6 +53,10 @@ endforeach()
 string(CONFIGURE "${zb_folders_code}" zb_folders_code @ONLY)
 install(CODE "${zb_folders_code}")
 
+# Stripping (--strip, and CPack's package) also drops the compilers' .comment and .note sections, as
+# Debian's own packages do.
+set(zb_strip_sections --remove-section=.comment --remove-section=.note)
+
 # The bundles are installed whole into the folders chosen above; --strip (and CPack) strips their code.
 foreach(zb_format VST3 LV2)
     string(TOLOWER "${zb_format}" zb_lower)
@@ -65,7 +69,7 @@ list(APPEND zb_bundles "${zb_installed_bundle}")
 if(CMAKE_INSTALL_DO_STRIP)
     file(GLOB_RECURSE zb_objects "${zb_installed_bundle}/*.so")
     foreach(zb_object IN LISTS zb_objects)
-        execute_process(COMMAND "@CMAKE_STRIP@" --strip-unneeded "${zb_object}")
+        execute_process(COMMAND "@CMAKE_STRIP@" --strip-unneeded @zb_strip_sections@ "${zb_object}")
     endforeach()
 endif()
 ]=])
@@ -73,10 +77,17 @@ endif()
     install(CODE "${zb_bundle_code}")
 endforeach()
 
-install(TARGETS KQZerbane_Standalone RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-if(TARGET kq-zerbane-render)
-    install(TARGETS kq-zerbane-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS KQZerbane_Standalone kq-zerbane-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+set(zb_programs_strip_code [=[
+if(CMAKE_INSTALL_DO_STRIP)
+    foreach(zb_program KQ-Zerbane kq-zerbane-render)
+        execute_process(COMMAND "@CMAKE_STRIP@" @zb_strip_sections@
+                                "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@/${zb_program}")
+    endforeach()
 endif()
+]=])
+string(CONFIGURE "${zb_programs_strip_code}" zb_programs_strip_code @ONLY)
+install(CODE "${zb_programs_strip_code}")
 
 # The desktop entry names the Standalone by its full installed path (a fresh ~/.local/bin is not on the
 # session's PATH until the next login), quoted and escaped as desktop entries want when it needs it.
@@ -190,11 +201,15 @@ set(CPACK_PACKAGE_NAME "kq-zerbane")
 set(CPACK_PACKAGE_VENDOR "KQ")
 set(CPACK_PACKAGE_CONTACT "${zb_maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dual mono hardware-style compressor (Standalone, VST3, LV2)")
-set(CPACK_PACKAGE_DESCRIPTION "Two identical compressor units, A for the left channel and B for the right,\
- with input, attack, release and output knobs, eight ratios from 1:1 to Nuke (among them an RMS 2:1 and an\
- opto 10:1), two saturation circuits, detector filters, stereo link and an external sidechain. Ships as a\
- Standalone application with ALSA and JACK, VST3 and LV2 plug-ins, and the command-line renderer\
- kq-zerbane-render.")
+# The long description in lines that Debian's tools show on an 80-column terminal.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Two identical compressor units, A for the left channel and B for the right,"
+    "with input, attack, release and output knobs, eight ratios from 1:1 to Nuke"
+    "(among them an RMS 2:1 and an opto 10:1), two saturation circuits, detector"
+    "filters, stereo link and an external sidechain."
+    "."
+    "Ships as a Standalone application with ALSA and JACK, VST3 and LV2 plug-ins,"
+    "and the command-line renderer kq-zerbane-render.")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_GENERATOR "DEB")
 set(CPACK_STRIP_FILES TRUE)

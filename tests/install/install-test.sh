@@ -275,6 +275,15 @@ debian_package)
     check_appstream "$root/usr"
     check_programs "$root/usr/bin"
     check_hosts_load "$root/usr/lib/vst3" "$root/usr/lib/lv2"
+
+    # Debian's own checks, the pedantic and informational ones included (hardening among them).
+    if [ "${ZB_LINTIAN:-ON}" = ON ]; then
+        if ! lintian --info --pedantic --fail-on error,warning,info,pedantic "$deb" >"$scratch/lintian.log" 2>&1 \
+            || grep -q '^[EWIPX]: ' "$scratch/lintian.log"; then
+            cat "$scratch/lintian.log" >&2
+            fail "lintian reports on the package"
+        fi
+    fi
     ;;
 
 standalone_links)
