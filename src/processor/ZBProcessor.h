@@ -25,6 +25,7 @@ public:
     // Per-unit parameter suffixes; the position is the suffix index used by link slots and copies.
     static constexpr std::array<const char*, 9> kLinkedIds { "in", "att", "rel", "out", "ratio", "audio", "det", "on", "mix" };
     static constexpr int kNumLinked = (int) kLinkedIds.size();
+    static constexpr int kNumParameters = 2 * kNumLinked + 2; // both units, "link" and "cables"
 
     ZBProcessor();
     ~ZBProcessor() override;
@@ -88,10 +89,15 @@ private:
     // the units are already configured for the block.
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels, LinkSource source);
 
+    // Tells the host again, from the block after a restore, each value the restore changed.
+    void announceRestoredValues();
+
     std::atomic<bool> syncing { false };
     std::array<std::atomic<float>, 2 * kNumLinked> pendingValues {};
     std::atomic<uint32_t> pendingMask { 0 };
     std::atomic<bool> copyPending { false };
+    std::atomic<uint32_t> restoredToAnnounce { 0 }; // one bit per parameter, in host order
+    static_assert (kNumParameters <= 32);
 
     // JUCE's 2x oversampler reports the latency; the side-by-side one, equal to it sample for sample, runs the audio.
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
