@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Channel.h"
+#include "processor/LatencyBypass.h"
 #include "processor/StereoHalfBandOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -36,6 +37,10 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+
+    // The host's own bypass: the input, delayed by the reported latency like the processed signal.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -89,6 +94,9 @@ private:
     // the units are already configured for the block.
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels, LinkSource source);
 
+    // Both kinds of block: the units always run, the bypass fades between their output and the delayed input.
+    void processMain (juce::AudioBuffer<float>& buffer, bool bypassed);
+
     // Tells the host again, from the block after a restore, each value the restore changed.
     void announceRestoredValues();
 
@@ -103,6 +111,7 @@ private:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     StereoHalfBandOversampler mainOversampling;
     StereoHalfBandOversampler linkOversampling;
+    LatencyBypass bypass;
 
     int currentProgram = 0;
     int preparedChannels = 0;

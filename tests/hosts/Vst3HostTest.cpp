@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -160,6 +162,115 @@ TEST (Vst3Bundle, ReopensAsSavedWhateverTheHostDoesWithPrograms)
         zbtest::playSteppedTone (*plugin, 48000.0, 512, 3);
         EXPECT_EQ (storedValues (*plugin), saved);
     }
+}
+
+// Plays a stereo impulse at sample `at` through the main bus in blocks, each block bypassed or not as asked.
+juce::AudioBuffer<float> playImpulse (juce::AudioPluginInstance& plugin, int at, int numBlocks, const std::function<bool (int)>& bypassedBlock)
+{
+    constexpr int blockSize = 256;
+    plugin.prepareToPlay (48000.0, blockSize);
+    const int numChannels = std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::AudioBuffer<float> output (2, blockSize * numBlocks);
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        block.clear();
+        const int start = b * blockSize;
+        if (at >= start && at < start + blockSize)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (c, at - start, 0.5f);
+
+        if (bypassedBlock (b))
+            plugin.processBlockBypassed (block, midi);
+        else
+            plugin.processBlock (block, midi);
+
+        for (int c = 0; c < 2; ++c)
+            output.copyFrom (c, start, block, c, 0, blockSize);
+    }
+
+    plugin.releaseResources();
+    return output;
+}
+
+int loudestSample (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    int best = 0;
+    for (int i = 1; i < buffer.getNumSamples(); ++i)
+        if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
+            best = i;
+    return best;
+}
+
+// The host's bypass keeps the track where the reported latency puts it: an impulse comes out delayed by
+// exactly that latency and otherwise untouched, and where the processed one comes out.
+TEST (Vst3Bundle, HostBypassDelaysTheInputByTheReportedLatency)
+{
+    auto plugin = loadVst3();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (plugin->getBypassParameter(), nullptr);
+
+    constexpr int at = 1000;
+    const auto bypassed = playImpulse (*plugin, at, 12, [] (int) { return true; });
+    const auto processed = playImpulse (*plugin, at, 12, [] (int) { return false; });
+    const int latency = plugin->getLatencySamples(); // this host asks for it when preparing, from the second time on
+    ASSERT_GT (latency, 0);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE (c);
+        for (int i = 0; i < bypassed.getNumSamples(); ++i)
+            ASSERT_EQ (bypassed.getSample (c, i), i == at + latency ? 0.5f : 0.0f) << "sample " << i;
+        EXPECT_NEAR (loudestSample (processed, c), at + latency, 1);
+    }
+}
+
+// Switching the host's bypass either way in the middle of a steady tone glides instead of clicking.
+TEST (Vst3Bundle, HostBypassSwitchesWithoutAClick)
+{
+    auto plugin = loadVst3();
+    ASSERT_NE (plugin, nullptr);
+
+    // Loud and quiet steps of the tone go in; one unit's output is compared block by block with its own
+    // neighbours: a click is a jump far above the tone's own sample-to-sample change.
+    const auto largestStep = [] (const juce::AudioBuffer<float>& b)
+    {
+        float worst = 0.0f;
+        for (int i = 1; i < b.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (b.getSample (0, i) - b.getSample (0, i - 1)));
+        return worst;
+    };
+
+    constexpr int blockSize = 256;
+    const auto tone = zbtest::steppedTone (48000.0, (size_t) blockSize * 40);
+    const auto play = [&] (const std::function<bool (int)>& bypassedBlock)
+    {
+        plugin->prepareToPlay (48000.0, blockSize);
+        juce::AudioBuffer<float> block (std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize);
+        juce::AudioBuffer<float> output (1, blockSize * 40);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 40; ++b)
+        {
+            block.clear();
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, tone[(size_t) c].data() + b * blockSize, blockSize);
+            if (bypassedBlock (b))
+                plugin->processBlockBypassed (block, midi);
+            else
+                plugin->processBlock (block, midi);
+            output.copyFrom (0, b * blockSize, block, 0, 0, blockSize);
+        }
+        plugin->releaseResources();
+        return output;
+    };
+
+    // A level that makes the processed and the dry signal differ a lot: the program "Room Nuke" squashes hard.
+    plugin->setCurrentProgram (12);
+    const float steady = std::max (largestStep (play ([] (int) { return false; })), largestStep (play ([] (int) { return true; })));
+    const auto switched = play ([] (int b) { return (b >= 10 && b < 20) || b >= 30; });
+    EXPECT_LT (largestStep (switched), 1.5f * steady);
 }
 
 } // namespace
