@@ -111,6 +111,24 @@ Difference difference (const zbtest::FloatWav& a, const zbtest::FloatWav& b)
     return d;
 }
 
+// What the musician does after inserting the plug-in: the program from the host's preset list (no id), or
+// a parameter set to a plain value.
+struct Step
+{
+    const char* id;
+    float plain;
+};
+
+constexpr Step kProgramStep { nullptr, 0.0f };
+
+std::string text (double value)
+{
+    std::ostringstream out;
+    out.precision (9);
+    out << value;
+    return out.str();
+}
+
 // One plug-in format as the test drives it in Ardour.
 struct Format
 {
@@ -183,16 +201,21 @@ protected:
         return output;
     }
 
-    // The session with the program chosen and, when asked, one parameter set after it; returns the values.
-    std::vector<HostValue> createSession (const std::string& parameter = {}, double value = 0.0)
+    // The session after the steps; returns the values Ardour shows.
+    std::vector<HostValue> createSession (const std::vector<Step>& steps)
     {
-        std::vector<std::string> args { "create", session().string(), GetParam().kind, GetParam().id, std::to_string (kFrames), kProgram };
-        if (! parameter.empty())
+        std::vector<std::string> args { "create", session().string(), GetParam().kind, GetParam().id, std::to_string (kFrames) };
+        ZBProcessor processor;
+        for (const auto& step : steps)
         {
-            std::ostringstream text;
-            text.precision (9);
-            text << value;
-            args.insert (args.end(), { parameter, text.str() });
+            if (step.id == nullptr)
+            {
+                args.push_back (std::string ("preset=") + kProgram);
+                continue;
+            }
+            auto* parameter = processor.apvts.getParameter (step.id);
+            const double shown = GetParam().normalisedValues ? (double) parameter->convertTo0to1 (step.plain) : (double) step.plain;
+            args.push_back (parameter->getName (64).toStdString() + "=" + text (shown));
         }
         const auto output = ardour (args, "create");
 
@@ -221,31 +244,31 @@ protected:
         return hostValues (ardour ({ "reopen", session().string(), (root / "reopened").string(), std::to_string (kFrames), kExportPresetId }, "reopen"));
     }
 
-    zbtest::FloatWav render (std::vector<std::string> settings)
+    // The renderer applies the program first, then the settings in order.
+    zbtest::FloatWav render (const std::vector<Step>& steps)
     {
-        settings.insert (settings.begin(), { ZB_RENDERER, "--float", "--program", kProgram });
-        settings.insert (settings.end(), { (root / "input.wav").string(), (root / "rendered.wav").string() });
-        run (settings, "render");
+        std::vector<std::string> args { ZB_RENDERER, "--float", "--program", kProgram };
+        for (const auto& step : steps)
+            if (step.id != nullptr)
+                args.insert (args.end(), { "--set", std::string (step.id) + "=" + text (step.plain) });
+        args.insert (args.end(), { (root / "input.wav").string(), (root / "rendered.wav").string() });
+        run (args, "render");
         return zbtest::readFloatWav ((root / "rendered.wav").string());
     }
 
     fs::path session() const { return root / "session"; }
 
-    // The value Ardour shows for a parameter at a plain value.
-    double shown (const char* id, float plain) const
+    // What Ardour must show after the steps, in its order, from the processor itself.
+    std::vector<HostValue> expectedValues (const std::vector<Step>& steps) const
     {
         ZBProcessor processor;
-        auto* parameter = processor.apvts.getParameter (id);
-        return GetParam().normalisedValues ? (double) parameter->convertTo0to1 (plain) : (double) plain;
-    }
-
-    // What Ardour must show after the program and the tweak, in its order, from the processor itself.
-    std::vector<HostValue> expectedValues (const char* id, float plain) const
-    {
-        ZBProcessor processor;
-        processor.setCurrentProgram (programIndex (kProgram));
-        if (id != nullptr)
-            processor.apvts.getParameter (id)->setValueNotifyingHost (processor.apvts.getParameter (id)->convertTo0to1 (plain));
+        for (const auto& step : steps)
+        {
+            if (step.id == nullptr)
+                processor.setCurrentProgram (programIndex (kProgram));
+            else
+                processor.apvts.getParameter (step.id)->setValueNotifyingHost (processor.apvts.getParameter (step.id)->convertTo0to1 (step.plain));
+        }
 
         std::vector<HostValue> values;
         for (auto* p : processor.getParameters())
@@ -284,10 +307,8 @@ protected:
     zbtest::FloatWav input;
 };
 
-// The tweak after the program: "A Input" from the program's 6 to 8.
-constexpr const char* kTweakId = "a_in";
-constexpr const char* kTweakName = "A Input";
-constexpr float kTweak = 8.0f;
+// A parameter the programs leave alone set before the program, and a tweak of what the program set after it.
+const std::vector<Step> kSteps { { "b_mix", 60.0f }, kProgramStep, { "a_in", 8.0f } };
 
 class ArdourProgramAndTweak : public ArdourSession
 {
@@ -295,11 +316,11 @@ class ArdourProgramAndTweak : public ArdourSession
 
 TEST_P (ArdourProgramAndTweak, ReopenAsSavedAndExportWhatTheRendererGives)
 {
-    const auto saved = createSession (kTweakName, shown (kTweakId, kTweak));
-    expectShows (saved, expectedValues (kTweakId, kTweak), "saved");
+    const auto saved = createSession (kSteps);
+    expectShows (saved, expectedValues (kSteps), "saved");
     const auto reopened = reopenAndExport();
     expectShows (reopened, saved, "reopened");
-    expectSameAsRendered (exported ("reopened"), render ({ "--set", std::string (kTweakId) + "=" + std::to_string (kTweak) }));
+    expectSameAsRendered (exported ("reopened"), render (kSteps));
 }
 
 // The LV2 bundle as the framework builds it today has no control ports: Ardour chooses a preset but can
@@ -310,9 +331,9 @@ class ArdourProgram : public ArdourSession
 
 TEST_P (ArdourProgram, ReopensAsSavedAndExportsWhatTheRendererGives)
 {
-    createSession();
+    createSession ({ kProgramStep });
     reopenAndExport();
-    expectSameAsRendered (exported ("reopened"), render ({}));
+    expectSameAsRendered (exported ("reopened"), render ({ kProgramStep }));
 }
 
 // The host's bypass keeps the track where Ardour's latency compensation puts it: the export is the music
@@ -323,7 +344,7 @@ class ArdourBypass : public ArdourSession
 
 TEST_P (ArdourBypass, ExportsTheMusicUnmoved)
 {
-    createSession();
+    createSession ({ kProgramStep });
     for (const auto* how : { "enable", "deactivate" })
     {
         SCOPED_TRACE (how);

@@ -1,9 +1,9 @@
 -- Drives a headless Ardour session through ardour7-lua, one phase a process:
---   create DIR KIND ID FRAMES PROGRAM [PARAMETER VALUE]
+--   create DIR KIND ID FRAMES STEP...
 --       a 48 kHz session with a stereo track "Zerbane" holding a region of FRAMES samples (its files are
---       printed as "source PATH", one a channel, for the caller to fill), the plug-in of KIND (vst3 or lv2)
---       and ID inserted, the host's preset PROGRAM chosen, then PARAMETER (its name) set to VALUE in the
---       host's units; prints the values and saves
+--       printed as "source PATH", one a channel, for the caller to fill) and the plug-in of KIND (vst3 or
+--       lv2) and ID inserted; then each STEP in order, "preset=NAME" choosing from the host's preset list
+--       and "NAME=VALUE" setting a parameter by its name in the host's units; prints the values and saves
 --   reopen DIR EXPORT_DIR FRAMES EXPORT_PRESET
 --       opens the session, prints the values and exports the first FRAMES samples
 --   bypass DIR EXPORT_DIR FRAMES EXPORT_PRESET HOW
@@ -52,7 +52,7 @@ local function export (folder, frames, preset)
 end
 
 if phase == "create" then
-  local dir, kind, id, frames, program, parameter, value = arg[2], arg[3], arg[4], tonumber (arg[5]), arg[6], arg[7], tonumber (arg[8])
+  local dir, kind, id, frames = arg[2], arg[3], arg[4], tonumber (arg[5])
   assert (create_session (dir, "zb", 48000), "no session")
   local track = Session:new_audio_track (2, 2, nil, 1, "Zerbane", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
 
@@ -74,13 +74,15 @@ if phase == "create" then
   track:add_processor_by_index (proc, 0, nil, true)
   local insert = proc:to_insert ()
 
-  local preset = insert:plugin (0):preset_by_label (program)
-  assert (preset, "no preset " .. program)
-  assert (insert:plugin (0):load_preset (preset), "preset not loaded")
-  wait_for_cycles ()
-
-  if parameter then
-    assert (ARDOUR.LuaAPI.set_plugin_insert_param (insert, parameter_index (insert, parameter), value), "cannot set " .. parameter)
+  for i = 6, #arg do
+    local name, value = string.match (arg[i], "^(.-)=(.*)$")
+    if name == "preset" then
+      local preset = insert:plugin (0):preset_by_label (value)
+      assert (preset, "no preset " .. value)
+      assert (insert:plugin (0):load_preset (preset), "preset not loaded")
+    else
+      assert (ARDOUR.LuaAPI.set_plugin_insert_param (insert, parameter_index (insert, name), tonumber (value)), "cannot set " .. name)
+    end
     wait_for_cycles ()
   end
 
