@@ -2,6 +2,7 @@
 #include "processor/FactoryPresets.h"
 #include "processor/SafeXml.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -135,8 +136,9 @@ void ZBProcessor::setStateInformation (const void* data, int sizeInBytes)
     currentProgram = clampPresetIndex (restored.getProperty (kProgramProperty, 0));
 
     const auto& parameters = getParameters();
+    const int count = std::min (parameters.size(), kNumParameters);
     std::array<float, kNumParameters> before {};
-    for (int i = 0; i < parameters.size(); ++i)
+    for (int i = 0; i < count; ++i)
         before[(size_t) i] = parameters[i]->getValue();
 
     // Restored values are already per unit; mirroring them would overwrite one unit with the other.
@@ -146,7 +148,7 @@ void ZBProcessor::setStateInformation (const void* data, int sizeInBytes)
     syncing.store (wasSyncing, std::memory_order_relaxed);
 
     uint32_t changed = 0;
-    for (int i = 0; i < parameters.size(); ++i)
+    for (int i = 0; i < count; ++i)
         if (parameters[i]->getValue() != before[(size_t) i])
             changed |= uint32_t { 1 } << i;
     restoredToAnnounce.fetch_or (changed);
@@ -161,7 +163,7 @@ void ZBProcessor::announceRestoredValues()
         return;
 
     const auto& parameters = getParameters();
-    for (int i = 0; i < parameters.size(); ++i)
+    for (int i = 0; i < std::min (parameters.size(), kNumParameters); ++i)
         if ((changed & (uint32_t { 1 } << i)) != 0)
             parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
 }
