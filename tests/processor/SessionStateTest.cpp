@@ -205,6 +205,43 @@ TEST (SessionState, ProgramIsTakenAsStoredWithoutApplyingIt)
     }
 }
 
+// The block after a restore tells the host again each value the restore changed, once and without a
+// gesture, so that a wrapper passing on older reports passes these after them; nothing else moves.
+TEST (SessionState, NextBlockTellsTheHostTheChangedValuesAgain)
+{
+    ZBProcessor source;
+    scramble (source, 0.3f);
+    auto xml = xmlOf (save (source));
+    paramChild (*xml, "a_in")->setAttribute ("value", 5.0); // the default: nothing to tell
+    const auto blob = blobOf (*xml);
+
+    HostSession s;
+    s.processor->prepareToPlay (48000.0, 256);
+    load (*s.processor, blob);
+    s.pump();
+    const auto restored = snapshot (*s.processor);
+    s.host.clear();
+
+    juce::AudioBuffer<float> buffer (4, 256);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    s.processor->processBlock (buffer, midi);
+    s.pump();
+
+    ZBProcessor fresh;
+    for (auto* p : s.processor->getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*p).getParameterID();
+        const bool changed = fresh.getParameters()[p->getParameterIndex()]->getValue() != p->getValue();
+        EXPECT_EQ (s.host.trace (id), changed ? "+" : "") << id;
+    }
+    EXPECT_EQ (snapshot (*s.processor), restored);
+
+    s.host.clear();
+    s.processor->processBlock (buffer, midi);
+    EXPECT_TRUE (s.host.touched().isEmpty()) << s.host.touched().joinIntoString (", ");
+}
+
 TEST (SessionState, BadBlobsChangeNothing)
 {
     ZBProcessor other;
