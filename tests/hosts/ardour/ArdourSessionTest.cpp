@@ -6,7 +6,7 @@
 
 #include "BoundedProcess.h"
 #include "FloatWav.h"
-#include "MusicLike.h"
+#include "MusicSignal.h"
 
 #include "processor/FactoryPresets.h"
 #include "processor/ZBProcessor.h"
@@ -170,7 +170,7 @@ protected:
             run ({ ZB_ARDOUR_VST3_SCANNER, "-q", "-f", fs::absolute (GetParam().bundle).string() }, "scan", scanning);
         }
 
-        input = { kRate, zbtest::musicLike (kRate, kFrames) };
+        input = { kRate, zbbench::MusicSignal (kRate, (double) kFrames / kRate).channels };
         zbtest::writeFloatWav ((root / "input.wav").string(), input);
     }
 
