@@ -36,7 +36,18 @@ ZBProcessor::LinkSource ZBProcessor::linkSourceFor (int cables, const juce::Audi
 
 void ZBProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processMain (buffer, false);
+}
+
+void ZBProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processMain (buffer, true);
+}
+
+void ZBProcessor::processMain (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
     juce::ScopedNoDenormals noDenormals;
+    announceRestoredValues();
 
     const int n = buffer.getNumSamples();
     const int mainChannels = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;
@@ -51,8 +62,15 @@ void ZBProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     const auto source = linkSourceFor ((int) cablesValue->load(), buffer);
 
     // The oversamplers hold at most the prepared block size, so a longer block goes through in pieces.
+    // The units run in bypass too: their state follows the signal, so switching back is as clean as switching off.
     for (int start = 0; start < n; start += preparedBlockSize)
-        processSlice (buffer, start, std::min (preparedBlockSize, n - start), nCh, source);
+    {
+        const int length = std::min (preparedBlockSize, n - start);
+        float* main[] { buffer.getWritePointer (0, start), nCh > 1 ? buffer.getWritePointer (1, start) : nullptr };
+        bypass.capture (main, nCh, length);
+        processSlice (buffer, start, length, nCh, source);
+        bypass.mix (main, nCh, length, bypassed);
+    }
 
     // A non-finite input sample must not silence the units for good: reset the ones it reached, and the
     // oversampling filters, whose carried-over samples would bring it into the next block.

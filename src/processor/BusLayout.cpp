@@ -37,6 +37,10 @@ void ZBProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPe
     // The framework tells the host only when the value actually changes.
     setLatencySamples (juce::roundToInt (oversampler->getLatencyInSamples()));
 
+    // The bypassed signal is delayed by what the host compensates, whatever that is.
+    constexpr double kBypassFadeSeconds = 0.01;
+    bypass.prepare (preparedChannels, getLatencySamples(), preparedBlockSize, juce::roundToInt (kBypassFadeSeconds * sampleRate));
+
     for (auto& unit : channels)
         unit.reset (2.0 * sampleRate);
 }

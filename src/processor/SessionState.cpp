@@ -1,6 +1,8 @@
 #include "processor/ZBProcessor.h"
+#include "processor/FactoryPresets.h"
 #include "processor/SafeXml.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -129,11 +131,39 @@ void ZBProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto restored = treeToRestore (*xml, apvts);
-    currentProgram = restored.getProperty (kProgramProperty, 0);
+
+    // A program outside the list names none: a host told of it would select the nearest one and apply it.
+    currentProgram = clampPresetIndex (restored.getProperty (kProgramProperty, 0));
+
+    const auto& parameters = getParameters();
+    const int count = std::min (parameters.size(), kNumParameters);
+    std::array<float, kNumParameters> before {};
+    for (int i = 0; i < count; ++i)
+        before[(size_t) i] = parameters[i]->getValue();
 
     // Restored values are already per unit; mirroring them would overwrite one unit with the other.
     const bool wasSyncing = syncing.load (std::memory_order_relaxed);
     syncing.store (true, std::memory_order_relaxed);
     apvts.replaceState (restored);
     syncing.store (wasSyncing, std::memory_order_relaxed);
+
+    uint32_t changed = 0;
+    for (int i = 0; i < count; ++i)
+        if (parameters[i]->getValue() != before[(size_t) i])
+            changed |= uint32_t { 1 } << i;
+    restoredToAnnounce.fetch_or (changed);
+}
+
+void ZBProcessor::announceRestoredValues()
+{
+    // A wrapper holds what the plug-in told it off its message thread (a program a host chose just before
+    // the restore) and passes it on after the next block; the restored values, told in the block, go after it.
+    const uint32_t changed = restoredToAnnounce.exchange (0);
+    if (changed == 0)
+        return;
+
+    const auto& parameters = getParameters();
+    for (int i = 0; i < std::min (parameters.size(), kNumParameters); ++i)
+        if ((changed & (uint32_t { 1 } << i)) != 0)
+            parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Channel.h"
+#include "processor/LatencyBypass.h"
 #include "processor/StereoHalfBandOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,6 +26,7 @@ public:
     // Per-unit parameter suffixes; the position is the suffix index used by link slots and copies.
     static constexpr std::array<const char*, 9> kLinkedIds { "in", "att", "rel", "out", "ratio", "audio", "det", "on", "mix" };
     static constexpr int kNumLinked = (int) kLinkedIds.size();
+    static constexpr int kNumParameters = 2 * kNumLinked + 2; // both units, "link" and "cables"
 
     ZBProcessor();
     ~ZBProcessor() override;
@@ -35,6 +37,10 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+
+    // The host's own bypass: the input, delayed by the reported latency like the processed signal.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -88,15 +94,24 @@ private:
     // the units are already configured for the block.
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels, LinkSource source);
 
+    // Both kinds of block: the units always run, the bypass fades between their output and the delayed input.
+    void processMain (juce::AudioBuffer<float>& buffer, bool bypassed);
+
+    // Tells the host again, from the block after a restore, each value the restore changed.
+    void announceRestoredValues();
+
     std::atomic<bool> syncing { false };
     std::array<std::atomic<float>, 2 * kNumLinked> pendingValues {};
     std::atomic<uint32_t> pendingMask { 0 };
     std::atomic<bool> copyPending { false };
+    std::atomic<uint32_t> restoredToAnnounce { 0 }; // one bit per parameter, in host order
+    static_assert (kNumParameters <= 32);
 
     // JUCE's 2x oversampler reports the latency; the side-by-side one, equal to it sample for sample, runs the audio.
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     StereoHalfBandOversampler mainOversampling;
     StereoHalfBandOversampler linkOversampling;
+    LatencyBypass bypass;
 
     int currentProgram = 0;
     int preparedChannels = 0;

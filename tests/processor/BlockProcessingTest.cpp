@@ -113,6 +113,37 @@ TEST (BlockProcessing, DryOutputIsDelayedByTheReportedLatency)
     }
 }
 
+// The host's bypass gives the input delayed by the reported latency, exactly, whatever the host's blocks:
+// shorter than the delay, or longer than the processor was prepared for and so cut into slices.
+TEST (BlockProcessing, BypassedBlocksAreTheInputDelayedByTheReportedLatency)
+{
+    constexpr int prepared = 128;
+    for (const auto& main : { Set::mono(), Set::stereo() })
+        for (const int blockSize : { 1, 100, 2000 })
+        {
+            SCOPED_TRACE (main.getDescription() + ", blocks of " + juce::String (blockSize));
+            ZBProcessor processor;
+            harness::prepare (processor, main, Set::disabled(), 48000.0, prepared);
+            const int latency = processor.getLatencySamples();
+            ASSERT_GT (latency, 0);
+
+            juce::AudioBuffer<float> in (main.size(), 6000);
+            for (int ch = 0; ch < main.size(); ++ch)
+                harness::fillNoise (in, ch, 0.8f, 40 + ch);
+            auto out = in;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < out.getNumSamples(); start += blockSize)
+            {
+                juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), main.size(), start, std::min (blockSize, out.getNumSamples() - start));
+                processor.processBlockBypassed (block, midi);
+            }
+
+            for (int ch = 0; ch < main.size(); ++ch)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    ASSERT_EQ (out.getSample (ch, i), i < latency ? 0.0f : in.getSample (ch, i - latency)) << "channel " << ch << ", sample " << i;
+        }
+}
+
 TEST (BlockProcessing, MonoTrackRunsOnlyUnitA)
 {
     juce::AudioBuffer<float> in (1, 9600);
@@ -385,8 +416,12 @@ TEST (BlockProcessing, ProcessBlockDoesNotAllocate)
             harness::forBoth (processor, "det", (float) (round % 8));
             harness::forBoth (processor, "in", 4.0f + (float) round);
 
+            // Bypassed rounds, and the fades into and out of them, take the same care.
             alloccount::ScopedAllocationCount count;
-            processor.processBlock (buffer, midi);
+            if (round % 3 == 1)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
             EXPECT_EQ (count.allocations(), 0) << link.getDescription() << ", round " << round;
         }
     }

@@ -1,3 +1,4 @@
+#include "processor/FactoryPresets.h"
 #include "support/HostSession.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,7 @@ TEST (SessionState, RootNameIsMatchedWithoutRegardToCase)
     }
 }
 
+// A stored program outside the list becomes the nearest one, so a host never sees an index it cannot select.
 TEST (SessionState, ProgramIsTakenAsStoredWithoutApplyingIt)
 {
     ZBProcessor source;
@@ -186,7 +188,7 @@ TEST (SessionState, ProgramIsTakenAsStoredWithoutApplyingIt)
     const auto values = snapshot (source).values;
     const auto xml = xmlOf (save (source));
 
-    const std::pair<const char*, int> cases[] = { { "25", 25 }, { "-3", -3 }, { "20", 20 }, { nullptr, 0 } };
+    const std::pair<const char*, int> cases[] = { { "25", 20 }, { "-3", 0 }, { "20", 20 }, { nullptr, 0 } };
     for (const auto& [attribute, expected] : cases)
     {
         SCOPED_TRACE (expected);
@@ -201,6 +203,43 @@ TEST (SessionState, ProgramIsTakenAsStoredWithoutApplyingIt)
         EXPECT_EQ (target.getCurrentProgram(), expected);
         EXPECT_EQ (snapshot (target).values, values);
     }
+}
+
+// The block after a restore tells the host again each value the restore changed, once and without a
+// gesture, so that a wrapper passing on older reports passes these after them; nothing else moves.
+TEST (SessionState, NextBlockTellsTheHostTheChangedValuesAgain)
+{
+    ZBProcessor source;
+    scramble (source, 0.3f);
+    auto xml = xmlOf (save (source));
+    paramChild (*xml, "a_in")->setAttribute ("value", 5.0); // the default: nothing to tell
+    const auto blob = blobOf (*xml);
+
+    HostSession s;
+    s.processor->prepareToPlay (48000.0, 256);
+    load (*s.processor, blob);
+    s.pump();
+    const auto restored = snapshot (*s.processor);
+    s.host.clear();
+
+    juce::AudioBuffer<float> buffer (4, 256);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    s.processor->processBlock (buffer, midi);
+    s.pump();
+
+    ZBProcessor fresh;
+    for (auto* p : s.processor->getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*p).getParameterID();
+        const bool changed = fresh.getParameters()[p->getParameterIndex()]->getValue() != p->getValue();
+        EXPECT_EQ (s.host.trace (id), changed ? "+" : "") << id;
+    }
+    EXPECT_EQ (snapshot (*s.processor), restored);
+
+    s.host.clear();
+    s.processor->processBlock (buffer, midi);
+    EXPECT_TRUE (s.host.touched().isEmpty()) << s.host.touched().joinIntoString (", ");
 }
 
 TEST (SessionState, BadBlobsChangeNothing)
@@ -365,7 +404,7 @@ namespace
 {
 // The state a restore from `blob` must leave behind, or nothing when the blob must be ignored:
 // each parameter takes the value of the last child naming it (its default when the child has no number),
-// a parameter without a child keeps its value, and the program is the stored integer or 0.
+// a parameter without a child keeps its value, and the program is the stored integer, or 0, made a row's.
 std::optional<Snapshot> expectedAfterLoading (const juce::MemoryBlock& blob, ZBProcessor& processor)
 {
     juce::MemoryBlock padded (blob);
@@ -381,7 +420,7 @@ std::optional<Snapshot> expectedAfterLoading (const juce::MemoryBlock& blob, ZBP
 
     auto result = snapshot (processor);
     const auto tree = juce::ValueTree::fromXml (*xml);
-    result.program = tree.getProperty ("program", 0);
+    result.program = clampPresetIndex (tree.getProperty ("program", 0));
 
     for (auto* p : processor.getParameters())
     {
