@@ -37,12 +37,13 @@ void drawScrew (juce::Graphics& g, juce::Point<float> p)
     g.drawLine (p.x - 4.0f, p.y - 1.5f, p.x + 4.0f, p.y + 1.5f, 1.6f);
 }
 
-void drawRail (juce::Graphics& g, float x, float height)
+// A 30-pixel rail with its two screws 13 pixels in from the panel's outer edge, so both sides mirror.
+void drawRail (juce::Graphics& g, float x, float screwX, float height)
 {
     g.setColour (juce::Colour (0xff121316));
     g.fillRect (x, 4.0f, 30.0f, height - 8.0f);
-    drawScrew (g, { x + 13.0f, 26.0f });
-    drawScrew (g, { x + 13.0f, height - 26.0f });
+    drawScrew (g, { screwX, 26.0f });
+    drawScrew (g, { screwX, height - 26.0f });
 }
 
 // Knobs keep their size and sit centred in their column, below the title band.
@@ -65,11 +66,11 @@ UnitPanel::UnitPanel (ZBProcessor& p, int unitIndex) : processor (p), unit (unit
     }
 
     setUpKnob (mixKnob, kMixDefault);
-    mixKnob.setTooltip ("Quantita' di segnale compresso rispetto all'originale (compressione parallela)");
+    mixKnob.setTooltip (juce::CharPointer_UTF8 ("Quantità di segnale compresso rispetto all'originale (compressione parallela)"));
     mixAttachment = std::make_unique<SliderAttachment> (state, prefix + "mix", mixKnob);
 
     onButton.setClickingTogglesState (true);
-    onButton.setTooltip ("True bypass dell'unita'");
+    onButton.setTooltip (juce::CharPointer_UTF8 ("True bypass dell'unità"));
     addAndMakeVisible (onButton);
     onAttachment = std::make_unique<ButtonAttachment> (state, prefix + "on", onButton);
 
@@ -194,8 +195,8 @@ void UnitPanel::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, 6.0f, 1.2f);
 
-    drawRail (g, 4.0f, h);
-    drawRail (g, w - 34.0f, h);
+    drawRail (g, 4.0f, 17.0f, h);
+    drawRail (g, w - 34.0f, w - 17.0f, h);
 
     g.setColour (kAccent);
     g.setFont (titleFont (40.0f));

@@ -13,7 +13,7 @@ constexpr int kHeight = 594;
 constexpr int kTimerMs = 33;
 constexpr int kSoundButtonWidth = 80;
 
-const char* const kMonoLock = "Traccia mono: lavora solo l'unita' A";
+const juce::CharPointer_UTF8 kMonoLock ("Traccia mono: lavora solo l'unità A");
 } // namespace
 
 ZBEditor::ZBEditor (ZBProcessor& p)
@@ -39,8 +39,8 @@ ZBEditor::ZBEditor (ZBProcessor& p)
     addAndMakeVisible (descriptionLabel);
 
     linkButton.setClickingTogglesState (true);
-    linkButton.setTooltip ("Muovendo un comando di un'unita' si muove lo stesso comando dell'altra. "
-                           "All'accensione B copia A");
+    linkButton.setTooltip (juce::CharPointer_UTF8 ("Muovendo un comando di un'unità si muove lo stesso comando "
+                                                   "dell'altra. All'accensione B copia A"));
     addAndMakeVisible (linkButton);
     linkAttachment = std::make_unique<ButtonAttachment> (processor.apvts, "link", linkButton);
 
@@ -54,7 +54,7 @@ ZBEditor::ZBEditor (ZBProcessor& p)
     cablesBox.addItem ("Cavi link collegati", 1);
     cablesBox.addItem ("Cavi link scollegati", 2);
     cablesBox.addItem ("Link In = sidechain", 3);
-    cablesBox.setTooltip ("Cosa arriva al Link In quando il Detector e' in LINK");
+    cablesBox.setTooltip (juce::CharPointer_UTF8 ("Cosa arriva al Link In quando il Detector è in LINK"));
     addAndMakeVisible (cablesBox);
     cablesAttachment = std::make_unique<ComboBoxAttachment> (processor.apvts, "cables", cablesBox);
 
@@ -84,11 +84,12 @@ ZBEditor::~ZBEditor()
 
 void ZBEditor::refreshPresetBox()
 {
-    const int program = processor.getCurrentProgram();
-    shownProgram = program;
+    // A restored session may carry any number; the box shows the row the processor plays.
+    shownProgram = processor.getCurrentProgram();
+    const int program = clampPresetIndex (shownProgram);
 
     programBox.setSelectedId (program + 1, juce::dontSendNotification);
-    descriptionLabel.setText (juce::String::fromUTF8 (kPresets[(size_t) clampPresetIndex (program)].description),
+    descriptionLabel.setText (juce::String::fromUTF8 (kPresets[(size_t) program].description),
                               juce::dontSendNotification);
 }
 
@@ -97,7 +98,7 @@ void ZBEditor::programChosen()
     const int id = programBox.getSelectedId();
 
     // Choosing the program that is already current keeps the knobs as the user left them.
-    if (id > 0 && id != processor.getCurrentProgram() + 1)
+    if (id > 0 && id - 1 != clampPresetIndex (processor.getCurrentProgram()))
         processor.setCurrentProgram (id - 1);
 
     refreshPresetBox();

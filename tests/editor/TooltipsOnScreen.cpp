@@ -46,9 +46,9 @@ TEST_F (TooltipsOnScreen, RestingOnAControlShowsItsTipInsideTheWindow)
     };
 
     const Case cases[] {
-        { &linkButton(), "Muovendo un comando di un'unita' si muove lo stesso comando dell'altra. All'accensione B copia A" },
+        { &linkButton(), "Muovendo un comando di un'unità si muove lo stesso comando dell'altra. All'accensione B copia A" },
         { &copyBtoA(), "Copia le impostazioni di B su A" },
-        { &knobOf (unitB(), 4), "Quantita' di segnale compresso rispetto all'originale (compressione parallela)" },
+        { &knobOf (unitB(), 4), "Quantità di segnale compresso rispetto all'originale (compressione parallela)" },
     };
 
     ASSERT_TRUE (editor->hasKeyboardFocus (true));
@@ -56,14 +56,15 @@ TEST_F (TooltipsOnScreen, RestingOnAControlShowsItsTipInsideTheWindow)
 
     for (const auto& c : cases)
     {
+        const auto tip = juce::String::fromUTF8 (c.tip);
         SCOPED_TRACE (c.tip);
         juce::Desktop::setMousePosition (c.control->getScreenBounds().getCentre());
 
         auto& window = tooltips();
-        const auto expectedSize = look.getTooltipBounds (c.tip, {}, { 0, 0, 4000, 4000 }).getWidth();
+        const auto expectedSize = look.getTooltipBounds (tip, {}, { 0, 0, 4000, 4000 }).getWidth();
         // Generous: on a loaded machine (sanitizers, parallel tests) the tooltip timer runs late.
         EXPECT_TRUE (dispatchUntil ([&] { return window.isVisible() && window.getWidth() == expectedSize; }, 15000));
-        EXPECT_EQ (window.getTipFor (*c.control), c.tip);
+        EXPECT_EQ (window.getTipFor (*c.control), tip);
 
         // The tip stays inside the window and is drawn with its look.
         EXPECT_FALSE (window.isOnDesktop());

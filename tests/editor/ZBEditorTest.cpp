@@ -119,11 +119,12 @@ TEST_F (ZBEditorTest, ControlsCarryTheirItemsAndTexts)
 
     EXPECT_TRUE (linkButton().getClickingTogglesState());
     EXPECT_FALSE (copyAtoB().getClickingTogglesState());
-    EXPECT_EQ (linkButton().getTooltip(), "Muovendo un comando di un'unita' si muove lo stesso comando dell'altra. "
-                                          "All'accensione B copia A");
+    EXPECT_EQ (linkButton().getTooltip(),
+               juce::String (juce::CharPointer_UTF8 ("Muovendo un comando di un'unità si muove lo stesso comando dell'altra. "
+                                                     "All'accensione B copia A")));
     EXPECT_EQ (copyAtoB().getTooltip(), "Copia le impostazioni di A su B");
     EXPECT_EQ (copyBtoA().getTooltip(), "Copia le impostazioni di B su A");
-    EXPECT_EQ (cables.getTooltip(), "Cosa arriva al Link In quando il Detector e' in LINK");
+    EXPECT_EQ (cables.getTooltip(), juce::String (juce::CharPointer_UTF8 ("Cosa arriva al Link In quando il Detector è in LINK")));
 }
 
 TEST_F (ZBEditorTest, HeaderShowsTheTitleOnTheGradient)
