@@ -33,7 +33,7 @@ protected:
         dispatchUntil ([] { return false; }, 100);
     }
 
-    juce::TooltipWindow& tooltips() { return childOf<juce::TooltipWindow> (*editor, numNamedChildren); }
+    juce::TooltipWindow& tooltips() { return childOf<juce::TooltipWindow> (surface(), numNamedChildren); }
 };
 } // namespace
 
