@@ -61,11 +61,11 @@ UnitPanel::UnitPanel (ZBProcessor& p, int unitIndex) : processor (p), unit (unit
 
     for (size_t i = 0; i < knobs.size(); ++i)
     {
-        setUpKnob (knobs[i], kKnobDefault);
+        setUpKnob (knobs[i], prefix + kKnobSuffixes[i], kKnobDefault);
         knobAttachments[i] = std::make_unique<SliderAttachment> (state, prefix + kKnobSuffixes[i], knobs[i]);
     }
 
-    setUpKnob (mixKnob, kMixDefault);
+    setUpKnob (mixKnob, prefix + "mix", kMixDefault);
     mixKnob.setTooltip (juce::CharPointer_UTF8 ("Quantità di segnale compresso rispetto all'originale (compressione parallela)"));
     mixAttachment = std::make_unique<SliderAttachment> (state, prefix + "mix", mixKnob);
 
@@ -96,12 +96,19 @@ UnitPanel::UnitPanel (ZBProcessor& p, int unitIndex) : processor (p), unit (unit
     addAndMakeVisible (*audioGroup);
     addAndMakeVisible (*ratioGroup);
     addAndMakeVisible (meter);
+
+    // Tab goes through the panel as it reads: the switch in the gutter, then left to right.
+    const std::array<juce::Component*, 9> readingOrder { &onButton, &knobs[0], &knobs[1], detGroup.get(), audioGroup.get(),
+                                                         ratioGroup.get(), &knobs[2], &knobs[3], &mixKnob };
+    for (size_t i = 0; i < readingOrder.size(); ++i)
+        readingOrder[i]->setExplicitFocusOrder ((int) i + 1);
 }
 
 UnitPanel::~UnitPanel() = default;
 
-void UnitPanel::setUpKnob (juce::Slider& knob, double doubleClickValue)
+void UnitPanel::setUpKnob (Knob& knob, const juce::String& parameterID, double doubleClickValue)
 {
+    knob.setParameter (processor.apvts.getParameter (parameterID));
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     knob.setRotaryParameters (kKnobStart, kKnobEnd, true);

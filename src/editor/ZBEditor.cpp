@@ -96,6 +96,12 @@ ZBEditor::ZBEditor (ZBProcessor& p)
     // Docking adds the button to the surface and takes its width from the program box.
     soundButton = std::make_unique<kqpresets::Button> (processor, processor.getName());
     soundButton->attachTo (programBox, kSoundButtonWidth);
+
+    // Tab goes through the header from left to right, then through unit A and unit B.
+    const std::array<juce::Component*, 8> readingOrder { &programBox, soundButton.get(), &copyAtoB, &copyBtoA,
+                                                         &linkButton, &cablesBox, &unitA, &unitB };
+    for (size_t i = 0; i < readingOrder.size(); ++i)
+        readingOrder[i]->setExplicitFocusOrder ((int) i + 1);
 }
 
 ZBEditor::~ZBEditor()
@@ -178,6 +184,18 @@ void ZBEditor::mouseDown (const juce::MouseEvent& e)
 
 bool ZBEditor::keyPressed (const juce::KeyPress& key)
 {
+    // The framework's buttons take only Return; Space presses them as well.
+    if (key == juce::KeyPress::spaceKey)
+    {
+        auto* button = dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent());
+
+        if (button == nullptr || ! isParentOf (button) || ! button->isEnabled())
+            return false;
+
+        button->triggerClick();
+        return true;
+    }
+
     // Ctrl + and Ctrl - step through the zoom, Ctrl 0 returns to 100 %.
     if (! key.getModifiers().isCommandDown())
         return false;

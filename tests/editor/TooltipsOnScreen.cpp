@@ -76,3 +76,32 @@ TEST_F (TooltipsOnScreen, RestingOnAControlShowsItsTipInsideTheWindow)
         EXPECT_TRUE (dispatchUntil ([&] { return ! window.isVisible(); }, 15000));
     }
 }
+
+TEST_F (TooltipsOnScreen, TheMixTipNeverCoversItsValuePopUp)
+{
+    auto& mix = knobOf (unitA(), 4);
+    auto& window = tooltips();
+    juce::Desktop::setMousePosition (mix.getScreenBounds().getCentre());
+
+    // Resting on the knob: its value first, the tip only once the value has gone, and never both.
+    bool popUpSeen = false, tipSeen = false, both = false;
+    const auto end = juce::Time::getMillisecondCounter() + 6000;
+    while (juce::Time::getMillisecondCounter() < end && ! (popUpSeen && tipSeen))
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        const bool popUp = mix.getCurrentPopupDisplay() != nullptr;
+        popUpSeen = popUpSeen || popUp;
+        tipSeen = tipSeen || window.isVisible();
+        both = both || (popUp && window.isVisible());
+    }
+
+    EXPECT_TRUE (popUpSeen);
+    EXPECT_TRUE (tipSeen);
+    EXPECT_FALSE (both);
+
+    // A small move brings the value back and sends the tip away at once.
+    juce::Desktop::setMousePosition (mix.getScreenBounds().getCentre() + juce::Point<int> (3, 0));
+    EXPECT_TRUE (dispatchUntil ([&] { return mix.getCurrentPopupDisplay() != nullptr; }, 3000));
+    EXPECT_FALSE (window.isVisible());
+    juce::Desktop::setMousePosition ({ 1500, 900 });
+}
