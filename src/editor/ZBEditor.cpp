@@ -81,7 +81,7 @@ ZBEditor::ZBEditor (ZBProcessor& p)
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
     zoom = savedZoom();
-    setSize (zoomedSize (designWidth, zoom), zoomedSize (designHeight, zoom));
+    fitZoom();
 
     refreshPresetBox();
     startTimer (kTimerMs);
@@ -145,7 +145,12 @@ void ZBEditor::setZoom (int percent)
 {
     zoom = percent;
     saveZoom (percent);
-    setSize (zoomedSize (designWidth, percent), zoomedSize (designHeight, percent));
+    fitZoom();
+}
+
+void ZBEditor::fitZoom()
+{
+    setSize (zoomedSize (designWidth, zoom), zoomedSize (designHeight, zoom));
 }
 
 juce::PopupMenu ZBEditor::buildMenu()

@@ -34,6 +34,9 @@ public:
     void setZoom (int percent);
     int getZoom() const noexcept { return zoom; }
 
+    // Returns the window to its zoom's size; for an application whose frame changed around it.
+    void fitZoom();
+
     // The zoom menu, shown on a right-click of the header; the hosting application's own items follow.
     juce::PopupMenu buildMenu();
 

@@ -122,7 +122,9 @@ TEST_F (Keyboard, TypedValuesAreReadAndClampedLikeTheParametersText)
         const auto v = c.knob->valueFromText (c.typed);
         ASSERT_EQ (v.has_value(), c.value.has_value()) << c.typed;
         if (v.has_value())
+        {
             EXPECT_NEAR (*v, *c.value, 1.0e-4) << c.typed;
+        }
     }
 }
 
