@@ -7,6 +7,9 @@
 # Needs openbox, xdotool, xwininfo, xprop (x11-utils) and ImageMagick.
 set -euo pipefail
 
+# shellcheck source=standalone-quit.sh
+source "$(dirname "$0")/standalone-quit.sh"
+
 app=$1
 pictures=$2
 mkdir -p "$pictures"
@@ -83,14 +86,23 @@ differs() { # picture picture x y w h: pixels of the area that differ by more th
     compare -metric AE -fuzz 20% "$work/a.png" "$work/b.png" null: 2>&1 || true
 }
 
+# Captures `picture` until the area (x y w h) differs from `reference` in more than `minimum` pixels;
+# false after ten seconds (a loaded machine paints late).
+changes_within() { # reference picture minimum x y w h
+    for _ in $(seq 1 40); do
+        capture "$2" 1170 594
+        [ "$(differs "$pictures/$1" "$pictures/$2" "$4" "$5" "$6" "$7")" -gt "$3" ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
 capture start.png 1170 594
 
 # Tab reaches the program box first; Down chooses the next program, whose description shows.
 press Tab Down
-sleep 0.5
-capture program.png 1170 594
-[ "$(differs "$pictures/start.png" "$pictures/program.png" 420 52 730 22)" -gt 200 ] ||
-    fail "Tab and Down did not change the program's description"
+changes_within start.png program.png 200 420 52 730 22 || fail "Tab and Down did not change the program's description"
+sleep 1 # the program's settings reach the knobs
 
 # Six more stops reach unit A's IN switch, then its INPUT knob: Return opens the value field, and the
 # typed value moves the knob, and nothing else in the unit.
@@ -100,10 +112,7 @@ capture knob.png 1170 594
 press Return
 xdotool type --delay 60 "0,5"
 press Return
-sleep 0.5
-capture typed.png 1170 594
-[ "$(differs "$pictures/knob.png" "$pictures/typed.png" 110 150 130 146)" -gt 120 ] ||
-    fail "the typed value did not move unit A's INPUT knob"
+changes_within knob.png typed.png 120 110 150 130 146 || fail "the typed value did not move unit A's INPUT knob"
 [ "$(differs "$pictures/knob.png" "$pictures/typed.png" 250 150 120 146)" -lt 20 ] ||
     fail "the typed value moved unit A's ATTACK knob"
 
@@ -111,10 +120,18 @@ capture typed.png 1170 594
 # the dialog takes the typed name at once and Return saves it.
 press shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
 press Down Return
-sleep 0.5
+for _ in $(seq 1 40); do
+    xdotool search --name '^Salva suono$' >/dev/null 2>&1 && break
+    sleep 0.25
+done
+sleep 0.3
 xdotool type --delay 60 "Basso xdo"
 press Return
 sound="$XDG_DATA_HOME/KQ/KQ-Zerbane Suoni/Basso xdo.kqsuono"
+for _ in $(seq 1 40); do
+    [ -s "$sound" ] && break
+    sleep 0.25
+done
 [ -s "$sound" ] || fail "the sound typed into the dialog was not saved: $(find "$HOME" -type f)"
 
 # A click on the bare header leaves the controls without a focus mark for the pictures.
@@ -130,7 +147,11 @@ shifted=$(compare -metric AE -fuzz 30% "$pictures/zoom-100.png" "$work/shifted.p
 for step in 125:1463:743 150:1755:891 175:2048:1040 200:2340:1188; do
     IFS=: read -r percent w h <<<"$step"
     press ctrl+plus
-    sleep 0.5
+    for _ in $(seq 1 40); do
+        [ "$(size | cut -dx -f1)" -eq "$w" ] && break
+        sleep 0.25
+    done
+    sleep 0.5 # painted at the new size
     read -r width now_height < <(size | tr x ' ')
     [ "$width" -eq "$w" ] && [ $((now_height - h)) -ge 0 ] && [ $((now_height - h)) -le 30 ] ||
         fail "at $percent % the window is $(size), not ${w}x$h"
@@ -144,12 +165,5 @@ done
 
 grep -qx "zoom=200" "$XDG_CONFIG_HOME/KQ/KQ-Zerbane.conf" || fail "the zoom was not remembered"
 
-kill -INT "$pid"
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the application did not quit on SIGINT"
-wait "$pid" || fail "the application quit with status $?"
-pid=
+quit_app
 echo "standalone-window: passed; pictures in $pictures"
