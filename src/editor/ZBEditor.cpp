@@ -183,7 +183,8 @@ void ZBEditor::mouseDown (const juce::MouseEvent& e)
     const auto onSurface = surface.getLocalPoint (this, e.position);
 
     if (e.mods.isPopupMenu() && onSurface.y < (float) kHeaderHeight)
-        buildMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (
+        // The surface as target scales the menu with the zoom; it opens at the mouse.
+        buildMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&surface).withTargetScreenArea (
             juce::Rectangle<int> (1, 1).withPosition (e.getScreenPosition())));
 }
 
