@@ -102,6 +102,14 @@ capture start.png 1170 594
 # Tab reaches the program box first; Down chooses the next program, whose description shows.
 press Tab Down
 changes_within start.png program.png 200 420 52 730 22 || fail "Tab and Down did not change the program's description"
+
+# The focused box wears a ring in the accent colour, just outside it (the box is 420, 14, 154, 32).
+accent_pixels() { # picture x y w h
+    convert "$pictures/$1" -crop "$4x$5+$2+$3" +repage -fuzz 12% -fill white -opaque "#ff3f8e" \
+        -fill black +opaque white -format "%[fx:round(mean*w*h)]" info:
+}
+[ "$(accent_pixels start.png 416 10 162 3)" -eq 0 ] || fail "a focus ring showed before any key"
+[ "$(accent_pixels program.png 416 10 162 3)" -gt 150 ] || fail "no focus ring around the program box"
 sleep 1 # the program's settings reach the knobs
 
 # Six more stops reach unit A's IN switch, then its INPUT knob: Return opens the value field, and the
