@@ -173,3 +173,15 @@ TEST_F (Zoom, AHostResizingTheWindowGetsOnlyItsShape)
     EXPECT_NEAR (surface().getTransform().mat00, 1400.0f / 1170.0f, 1.0e-6f);
     EXPECT_EQ (surface().getBoundsInParent(), juce::Rectangle<int> (0, 0, 1400, 711));
 }
+
+TEST_F (Zoom, AHostsScaleActsOnTopOfTheZoom)
+{
+    // The host scales the editor itself; the zoom lives on the surface inside it and survives.
+    window().setZoom (150);
+    editor->setScaleFactor (1.25f);
+
+    EXPECT_EQ (editor->getBounds().getWidth(), 1755);
+    EXPECT_NEAR (editor->getTransform().mat00, 1.25f, 1.0e-6f);
+    EXPECT_NEAR (surface().getTransform().mat00, 1.5f, 1.0e-6f);
+    EXPECT_NEAR ((float) unitA().getScreenBounds().getWidth(), 1150.0f * 1.5f * 1.25f, 2.0f);
+}
