@@ -182,10 +182,12 @@ void ZBEditor::mouseDown (const juce::MouseEvent& e)
 {
     const auto onSurface = surface.getLocalPoint (this, e.position);
 
-    if (e.mods.isPopupMenu() && onSurface.y < (float) kHeaderHeight)
-        // The surface as target scales the menu with the zoom; it opens at the mouse.
-        buildMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&surface).withTargetScreenArea (
-            juce::Rectangle<int> (1, 1).withPosition (e.getScreenPosition())));
+    if (! e.mods.isPopupMenu() || onSurface.y >= (float) kHeaderHeight)
+        return;
+
+    // The surface as target scales the menu with the zoom; it opens at the mouse.
+    buildMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&surface).withTargetScreenArea (
+        juce::Rectangle<int> (1, 1).withPosition (e.getScreenPosition())));
 }
 
 bool ZBEditor::keyPressed (const juce::KeyPress& key)

@@ -173,5 +173,16 @@ done
 
 grep -qx "zoom=200" "$XDG_CONFIG_HOME/KQ/KQ-Zerbane.conf" || fail "the zoom was not remembered"
 
+# The header's right-click menu: its first item is "Zoom 100 %".
+xdotool mousemove --window "$window" 400 $(($(size | cut -dx -f2) - 1188 + 160)) click 3
+sleep 0.7
+press Down Return
+for _ in $(seq 1 40); do
+    [ "$(size | cut -dx -f1)" -eq 1170 ] && break
+    sleep 0.25
+done
+[ "$(size | cut -dx -f1)" -eq 1170 ] || fail "choosing \"Zoom 100 %\" in the header's menu left the window at $(size)"
+grep -qx "zoom=100" "$XDG_CONFIG_HOME/KQ/KQ-Zerbane.conf" || fail "the zoom chosen in the menu was not remembered"
+
 quit_app
 echo "standalone-window: passed; pictures in $pictures"
