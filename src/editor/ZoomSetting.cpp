@@ -3,6 +3,7 @@
 #include "presets/UserFolders.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace zbui
 {
@@ -28,7 +29,9 @@ int savedZoom()
 {
     const auto file = zoomSettingsFile();
 
-    if (! file.existsAsFile() || file.getSize() > kMaxFileBytes)
+    // Only a regular file is read: a pipe or a device in its place would block or never end.
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > kMaxFileBytes)
         return kZoomSteps.front();
 
     for (const auto& line : juce::StringArray::fromLines (file.loadFileAsString()))

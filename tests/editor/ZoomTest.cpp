@@ -3,6 +3,7 @@
 #include "editor/ZoomSetting.h"
 
 #include <cmath>
+#include <sys/stat.h>
 #include <map>
 
 using namespace editortest;
@@ -135,6 +136,11 @@ TEST_F (Zoom, ADamagedSettingsFileMeansOneHundredPercent)
 
     // Too large to be ours, even when it starts right.
     ASSERT_TRUE (file.replaceWithText ("zoom=150\n" + juce::String::repeatedString ("x", 10000), false, false, nullptr));
+    EXPECT_EQ (zbui::savedZoom(), 100);
+
+    // A pipe in its place is not read (reading it would wait for a writer for ever).
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_EQ (zbui::savedZoom(), 100);
 
     // A folder where the file belongs is neither read nor replaced.
