@@ -166,6 +166,12 @@ void Knob::mouseMove (const juce::MouseEvent& e)
                 tooltips->hideTip();
 }
 
+void Knob::mouseExit (const juce::MouseEvent& e)
+{
+    lastMove.reset();
+    juce::Slider::mouseExit (e);
+}
+
 juce::String Knob::getTooltip()
 {
     return getCurrentPopupDisplay() != nullptr || entry.isVisible() ? juce::String() : juce::Slider::getTooltip();

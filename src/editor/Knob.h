@@ -33,6 +33,7 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     juce::String getTooltip() override;
     void resized() override;
 
@@ -43,7 +44,7 @@ private:
     juce::RangedAudioParameter* parameter = nullptr;
     juce::TextEditor entry;
     bool openedByClick = false; // a Ctrl-click opened the field: its drag and release are not the knob's
-    juce::Point<float> lastMove;
+    std::optional<juce::Point<float>> lastMove; // where the mouse last moved over the knob
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };
