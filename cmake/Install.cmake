@@ -157,6 +157,7 @@ add_custom_target(zb_install_data ALL DEPENDS ${zb_icon_pngs} ${zb_man_pages} "$
 # laid out as docs/ links them, so that every link of the installed manual resolves.
 install(FILES "${PROJECT_SOURCE_DIR}/docs/manual.md" "${PROJECT_SOURCE_DIR}/docs/screenshot.png"
               "${PROJECT_SOURCE_DIR}/docs/unit-panel.png" "${PROJECT_SOURCE_DIR}/docs/static-curves.png"
+              "${PROJECT_SOURCE_DIR}/docs/zoom-150.png"
               "${PROJECT_SOURCE_DIR}/packaging/copyright"
         DESTINATION "${zb_doc_dir}")
 install(FILES "${PROJECT_SOURCE_DIR}/resources/fonts/README" "${PROJECT_SOURCE_DIR}/resources/fonts/OFL-Lato.txt"

@@ -14,6 +14,7 @@ LedGroup::LedGroup (juce::AudioProcessorValueTreeState& state, const juce::Strin
       columns (juce::jmax (numColumns, 1)),
       numChoices ((int) parameter->getNormalisableRange().end + 1)
 {
+    setWantsKeyboardFocus (true);
 }
 
 void LedGroup::setValue (int v)
@@ -69,6 +70,26 @@ juce::Rectangle<float> LedGroup::plate() const
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto t = juce::jmin (h, 28.0f);
     return { 4.0f, h - t + 2.0f, juce::jmax (w - 8.0f, 0.0f), juce::jmax (t - 4.0f, 0.0f) };
+}
+
+bool LedGroup::keyPressed (const juce::KeyPress& key)
+{
+    if (! isEnabled() || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    const int v = currentChoice();
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        setValue (v + 1);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        setValue (v - 1);
+    else if (code == juce::KeyPress::spaceKey || code == juce::KeyPress::returnKey)
+        setValue ((v + 1) % numChoices);
+    else
+        return false;
+
+    return true;
 }
 
 void LedGroup::mouseDown (const juce::MouseEvent& e)

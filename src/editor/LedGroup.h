@@ -30,6 +30,8 @@ public:
     // Sets the choice (clamped) as one complete host gesture.
     void setValue (int v);
 
+    // Arrows step through the choices, Space and Return step on as a click on the title plate does.
+    bool keyPressed (const juce::KeyPress&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 

@@ -37,12 +37,13 @@ void drawScrew (juce::Graphics& g, juce::Point<float> p)
     g.drawLine (p.x - 4.0f, p.y - 1.5f, p.x + 4.0f, p.y + 1.5f, 1.6f);
 }
 
-void drawRail (juce::Graphics& g, float x, float height)
+// A 30-pixel rail with its two screws 13 pixels in from the panel's outer edge, so both sides mirror.
+void drawRail (juce::Graphics& g, float x, float screwX, float height)
 {
     g.setColour (juce::Colour (0xff121316));
     g.fillRect (x, 4.0f, 30.0f, height - 8.0f);
-    drawScrew (g, { x + 13.0f, 26.0f });
-    drawScrew (g, { x + 13.0f, height - 26.0f });
+    drawScrew (g, { screwX, 26.0f });
+    drawScrew (g, { screwX, height - 26.0f });
 }
 
 // Knobs keep their size and sit centred in their column, below the title band.
@@ -60,16 +61,16 @@ UnitPanel::UnitPanel (ZBProcessor& p, int unitIndex) : processor (p), unit (unit
 
     for (size_t i = 0; i < knobs.size(); ++i)
     {
-        setUpKnob (knobs[i], kKnobDefault);
+        setUpKnob (knobs[i], prefix + kKnobSuffixes[i], kKnobDefault);
         knobAttachments[i] = std::make_unique<SliderAttachment> (state, prefix + kKnobSuffixes[i], knobs[i]);
     }
 
-    setUpKnob (mixKnob, kMixDefault);
-    mixKnob.setTooltip ("Quantita' di segnale compresso rispetto all'originale (compressione parallela)");
+    setUpKnob (mixKnob, prefix + "mix", kMixDefault);
+    mixKnob.setTooltip (juce::CharPointer_UTF8 ("Quantità di segnale compresso rispetto all'originale (compressione parallela)"));
     mixAttachment = std::make_unique<SliderAttachment> (state, prefix + "mix", mixKnob);
 
     onButton.setClickingTogglesState (true);
-    onButton.setTooltip ("True bypass dell'unita'");
+    onButton.setTooltip (juce::CharPointer_UTF8 ("True bypass dell'unità"));
     addAndMakeVisible (onButton);
     onAttachment = std::make_unique<ButtonAttachment> (state, prefix + "on", onButton);
 
@@ -95,12 +96,19 @@ UnitPanel::UnitPanel (ZBProcessor& p, int unitIndex) : processor (p), unit (unit
     addAndMakeVisible (*audioGroup);
     addAndMakeVisible (*ratioGroup);
     addAndMakeVisible (meter);
+
+    // Tab goes through the panel as it reads: the switch in the gutter, then left to right.
+    const std::array<juce::Component*, 9> readingOrder { &onButton, &knobs[0], &knobs[1], detGroup.get(), audioGroup.get(),
+                                                         ratioGroup.get(), &knobs[2], &knobs[3], &mixKnob };
+    for (size_t i = 0; i < readingOrder.size(); ++i)
+        readingOrder[i]->setExplicitFocusOrder ((int) i + 1);
 }
 
 UnitPanel::~UnitPanel() = default;
 
-void UnitPanel::setUpKnob (juce::Slider& knob, double doubleClickValue)
+void UnitPanel::setUpKnob (Knob& knob, const juce::String& parameterID, double doubleClickValue)
 {
+    knob.setParameter (processor.apvts.getParameter (parameterID));
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     knob.setRotaryParameters (kKnobStart, kKnobEnd, true);
@@ -194,8 +202,8 @@ void UnitPanel::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, 6.0f, 1.2f);
 
-    drawRail (g, 4.0f, h);
-    drawRail (g, w - 34.0f, h);
+    drawRail (g, 4.0f, 17.0f, h);
+    drawRail (g, w - 34.0f, w - 17.0f, h);
 
     g.setColour (kAccent);
     g.setFont (titleFont (40.0f));

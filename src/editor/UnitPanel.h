@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/GRMeter.h"
+#include "editor/Knob.h"
 #include "editor/LedGroup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -36,15 +37,15 @@ private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
-    void setUpKnob (juce::Slider& knob, double doubleClickValue);
+    void setUpKnob (Knob& knob, const juce::String& parameterID, double doubleClickValue);
     void paintDistortion (juce::Graphics& g) const;
 
     // Members are destroyed in reverse order, so each attachment goes before its control.
     ZBProcessor& processor;
     int unit;
-    std::array<juce::Slider, 4> knobs; // input, attack, release, output
+    std::array<Knob, 4> knobs; // input, attack, release, output
     std::array<std::unique_ptr<SliderAttachment>, 4> knobAttachments;
-    juce::Slider mixKnob;
+    Knob mixKnob;
     std::unique_ptr<SliderAttachment> mixAttachment;
     juce::TextButton onButton { "IN" };
     std::unique_ptr<ButtonAttachment> onAttachment;

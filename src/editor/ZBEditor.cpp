@@ -1,19 +1,27 @@
 #include "editor/ZBEditor.h"
 
 #include "editor/Style.h"
+#include "editor/ZoomSetting.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ZBProcessor.h"
+
+#include <algorithm>
 
 using namespace zbui;
 
 namespace
 {
-constexpr int kWidth = 1170;
-constexpr int kHeight = 594;
 constexpr int kTimerMs = 33;
+constexpr int kHeaderHeight = 92;
 constexpr int kSoundButtonWidth = 80;
 
-const char* const kMonoLock = "Traccia mono: lavora solo l'unita' A";
+// A design length at a zoom in percent, halves rounded up.
+int zoomedSize (int designLength, int percent)
+{
+    return (designLength * percent + 50) / 100;
+}
+
+const juce::CharPointer_UTF8 kMonoLock ("Traccia mono: lavora solo l'unità A");
 } // namespace
 
 ZBEditor::ZBEditor (ZBProcessor& p)
@@ -24,58 +32,81 @@ ZBEditor::ZBEditor (ZBProcessor& p)
 {
     setLookAndFeel (&look);
 
-    addAndMakeVisible (unitA);
-    addAndMakeVisible (unitB);
+    // Bare parts of the surface let clicks through to the window, whose header holds the menu.
+    surface.setInterceptsMouseClicks (false, true);
+    surface.setSize (designWidth, designHeight);
+    addAndMakeVisible (surface);
+
+    surface.addAndMakeVisible (unitA);
+    surface.addAndMakeVisible (unitB);
 
     for (int i = 0; i < processor.getNumPrograms(); ++i)
         programBox.addItem (processor.getProgramName (i), i + 1);
     programBox.setTextWhenNothingSelected ("Preset");
     programBox.onChange = [this] { programChosen(); };
-    addAndMakeVisible (programBox);
+    surface.addAndMakeVisible (programBox);
 
     descriptionLabel.setFont (uiFont (12.5f, false));
     descriptionLabel.setColour (juce::Label::textColourId, kInkDim);
     descriptionLabel.setJustificationType (juce::Justification::centredLeft);
-    addAndMakeVisible (descriptionLabel);
+    surface.addAndMakeVisible (descriptionLabel);
 
     linkButton.setClickingTogglesState (true);
-    linkButton.setTooltip ("Muovendo un comando di un'unita' si muove lo stesso comando dell'altra. "
-                           "All'accensione B copia A");
-    addAndMakeVisible (linkButton);
+    linkButton.setTooltip (juce::CharPointer_UTF8 ("Muovendo un comando di un'unità si muove lo stesso comando "
+                                                   "dell'altra. All'accensione B copia A"));
+    surface.addAndMakeVisible (linkButton);
     linkAttachment = std::make_unique<ButtonAttachment> (processor.apvts, "link", linkButton);
 
     copyAtoB.onClick = [this] { processor.copyUnit (0, 1); };
     copyBtoA.onClick = [this] { processor.copyUnit (1, 0); };
     copyAtoB.setTooltip ("Copia le impostazioni di A su B");
     copyBtoA.setTooltip ("Copia le impostazioni di B su A");
-    addAndMakeVisible (copyAtoB);
-    addAndMakeVisible (copyBtoA);
+    surface.addAndMakeVisible (copyAtoB);
+    surface.addAndMakeVisible (copyBtoA);
 
     cablesBox.addItem ("Cavi link collegati", 1);
     cablesBox.addItem ("Cavi link scollegati", 2);
     cablesBox.addItem ("Link In = sidechain", 3);
-    cablesBox.setTooltip ("Cosa arriva al Link In quando il Detector e' in LINK");
-    addAndMakeVisible (cablesBox);
+    cablesBox.setTooltip (juce::CharPointer_UTF8 ("Cosa arriva al Link In quando il Detector è in LINK"));
+    surface.addAndMakeVisible (cablesBox);
     cablesAttachment = std::make_unique<ComboBoxAttachment> (processor.apvts, "cables", cablesBox);
 
-    setSize (kWidth, kHeight);
+    // Hosts that resize plug-in windows may offer any size of the same shape between the zoom steps.
+    setResizable (true, false);
+    setResizeLimits (designWidth * kZoomSteps.front() / 100, designHeight * kZoomSteps.front() / 100,
+                     designWidth * kZoomSteps.back() / 100, designHeight * kZoomSteps.back() / 100);
+    getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+
+    setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
+    zoom = savedZoom();
+    fitZoom();
+
     refreshPresetBox();
     startTimer (kTimerMs);
 
-    addAndMakeVisible (logo);
+    surface.addAndMakeVisible (logo);
     if (logo.getImage().isValid())
     {
-        logo.placeIn (getWidth(), getHeight());
+        logo.placeIn (designWidth, designHeight);
         logo.toFront (false);
     }
 
-    // Docking adds the button to this window and takes its width from the program box.
+    // Docking adds the button to the surface and takes its width from the program box.
     soundButton = std::make_unique<kqpresets::Button> (processor, processor.getName());
     soundButton->attachTo (programBox, kSoundButtonWidth);
+
+    // Tab goes through the header from left to right, then through unit A and unit B.
+    const std::array<juce::Component*, 8> readingOrder { &programBox, soundButton.get(), &copyAtoB, &copyBtoA,
+                                                         &linkButton, &cablesBox, &unitA, &unitB };
+    for (size_t i = 0; i < readingOrder.size(); ++i)
+        readingOrder[i]->setExplicitFocusOrder ((int) i + 1);
 }
 
 ZBEditor::~ZBEditor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     setLookAndFeel (nullptr);
 
     // The button unregisters from the program box, which must still exist.
@@ -84,11 +115,12 @@ ZBEditor::~ZBEditor()
 
 void ZBEditor::refreshPresetBox()
 {
-    const int program = processor.getCurrentProgram();
-    shownProgram = program;
+    // A restored session may carry any number; the box shows the row the processor plays.
+    shownProgram = processor.getCurrentProgram();
+    const int program = clampPresetIndex (shownProgram);
 
     programBox.setSelectedId (program + 1, juce::dontSendNotification);
-    descriptionLabel.setText (juce::String::fromUTF8 (kPresets[(size_t) clampPresetIndex (program)].description),
+    descriptionLabel.setText (juce::String::fromUTF8 (kPresets[(size_t) program].description),
                               juce::dontSendNotification);
 }
 
@@ -97,17 +129,128 @@ void ZBEditor::programChosen()
     const int id = programBox.getSelectedId();
 
     // Choosing the program that is already current keeps the knobs as the user left them.
-    if (id > 0 && id != processor.getCurrentProgram() + 1)
+    if (id > 0 && id - 1 != clampPresetIndex (processor.getCurrentProgram()))
         processor.setCurrentProgram (id - 1);
 
     refreshPresetBox();
 }
 
+std::function<void (juce::PopupMenu&)>& ZBEditor::applicationMenuItems()
+{
+    static std::function<void (juce::PopupMenu&)> items;
+    return items;
+}
+
+void ZBEditor::setZoom (int percent)
+{
+    zoom = percent;
+    saveZoom (percent);
+    fitZoom();
+}
+
+void ZBEditor::fitZoom()
+{
+    setSize (zoomedSize (designWidth, zoom), zoomedSize (designHeight, zoom));
+}
+
+juce::PopupMenu ZBEditor::buildMenu()
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Dimensione della finestra");
+
+    // The tick follows the window's size, which a host may have changed since.
+    const auto shownPercent = juce::roundToInt (100.0 * getWidth() / designWidth);
+
+    for (const int step : kZoomSteps)
+        menu.addItem ("Zoom " + juce::String (step) + " %", true, step == shownPercent,
+                      [window = juce::Component::SafePointer<ZBEditor> (this), step]
+                      {
+                          if (window != nullptr)
+                              window->setZoom (step);
+                      });
+
+    if (auto& addItems = applicationMenuItems())
+    {
+        menu.addSeparator();
+        addItems (menu);
+    }
+
+    return menu;
+}
+
+void ZBEditor::mouseDown (const juce::MouseEvent& e)
+{
+    const auto onSurface = surface.getLocalPoint (this, e.position);
+
+    if (! e.mods.isPopupMenu() || onSurface.y >= (float) kHeaderHeight)
+        return;
+
+    // The surface as target scales the menu with the zoom; it opens at the mouse.
+    buildMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&surface).withTargetScreenArea (
+        juce::Rectangle<int> (1, 1).withPosition (e.getScreenPosition())));
+}
+
+bool ZBEditor::keyPressed (const juce::KeyPress& key)
+{
+    // The framework's buttons take only Return; Space presses them as well.
+    if (key == juce::KeyPress::spaceKey)
+    {
+        auto* button = dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent());
+
+        if (button == nullptr || ! isParentOf (button) || ! button->isEnabled())
+            return false;
+
+        button->triggerClick();
+        return true;
+    }
+
+    // Ctrl + and Ctrl - step through the zoom, Ctrl 0 returns to 100 %.
+    if (! key.getModifiers().isCommandDown())
+        return false;
+
+    const auto* current = std::find (kZoomSteps.begin(), kZoomSteps.end(), zoom);
+    const auto index = current == kZoomSteps.end() ? 0 : (int) (current - kZoomSteps.begin());
+    const auto c = key.getTextCharacter();
+    const auto code = key.getKeyCode();
+
+    int next = -1;
+    if (c == '+' || c == '=' || code == '+' || code == '=')
+        next = juce::jmin (index + 1, (int) kZoomSteps.size() - 1);
+    else if (c == '-' || code == '-')
+        next = juce::jmax (index - 1, 0);
+    else if (c == '0' || code == '0')
+        next = 0;
+    else
+        return false;
+
+    setZoom (kZoomSteps[(size_t) next]);
+    return true;
+}
+
+void ZBEditor::globalFocusChanged (juce::Component*)
+{
+    // The focus mark is painted over the controls, so any move of the focus repaints the window.
+    repaint();
+}
+
+void ZBEditor::paintOverChildren (juce::Graphics& g)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused == nullptr || ! surface.isParentOf (focused) || dynamic_cast<juce::TextEditor*> (focused) != nullptr)
+        return;
+
+    g.addTransform (surface.getTransform());
+    g.setColour (kAccent);
+    g.drawRoundedRectangle (surface.getLocalArea (focused, focused->getLocalBounds()).toFloat().expanded (2.5f), 5.0f, 2.0f);
+}
+
 void ZBEditor::paint (juce::Graphics& g)
 {
+    g.addTransform (surface.getTransform());
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0d0d10), 0.0f, 0.0f, juce::Colour (0xff050506), 0.0f,
-                                             (float) getHeight(), false));
-    g.fillAll();
+                                             (float) designHeight, false));
+    g.fillRect (0, 0, designWidth, designHeight);
 
     g.setFont (titleFont (40.0f));
     g.setColour (kInkDim);
@@ -123,8 +266,19 @@ void ZBEditor::paint (juce::Graphics& g)
 
 void ZBEditor::resized()
 {
-    auto bounds = getLocalBounds();
-    auto header = bounds.removeFromTop (92).reduced (20, 14);
+    // At a step's own size the scale is the step exactly; a host may size the window between the
+    // steps, and then the surface keeps its shape and fills it.
+    const bool atStep = getWidth() == zoomedSize (designWidth, zoom) && getHeight() == zoomedSize (designHeight, zoom);
+    const auto scale = atStep ? (float) zoom / 100.0f
+                              : juce::jmin ((float) getWidth() / (float) designWidth, (float) getHeight() / (float) designHeight);
+    surface.setTransform (juce::AffineTransform::scale (scale));
+    layOut();
+}
+
+void ZBEditor::layOut()
+{
+    auto bounds = surface.getLocalBounds();
+    auto header = bounds.removeFromTop (kHeaderHeight).reduced (20, 14);
 
     header.removeFromLeft (400); // the title, painted
     auto row = header.removeFromTop (32);
@@ -149,7 +303,7 @@ void ZBEditor::resized()
 
     if (logo.getImage().isValid())
     {
-        logo.placeIn (getWidth(), getHeight());
+        logo.placeIn (designWidth, designHeight);
         logo.toFront (false);
     }
 }

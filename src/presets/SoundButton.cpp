@@ -176,8 +176,8 @@ void Button::askName (const juce::String& initialName)
 {
     nameDialog = std::make_unique<juce::AlertWindow> (
         "Salva suono",
-        "Il suono viene salvato sul Mac e lo richiami con SUONI in qualunque sessione.\n"
-        "Se il nome esiste gia', viene sostituito.",
+        juce::CharPointer_UTF8 ("Il suono viene salvato sul computer, nella cartella dei suoni, e lo richiami con "
+                                "SUONI in qualunque sessione.\nSe il nome esiste già, viene sostituito."),
         juce::MessageBoxIconType::NoIcon,
         this);
 
@@ -193,7 +193,16 @@ void Button::askName (const juce::String& initialName)
             button->nameDialogFinished (dialog, result);
     };
 
+    // The framework puts the buttons first in the focus order, so Return would press SALVA on an
+    // empty field: the name field comes first and takes the keys as soon as the dialog is up.
+    auto* field = nameDialog->getTextEditor ("name");
+    field->setExplicitFocusOrder (1);
+    for (auto* child : nameDialog->getChildren())
+        if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+            child->setExplicitFocusOrder (2);
+
     nameDialog->enterModalState (true, juce::ModalCallbackFunction::create (std::move (callback)), false);
+    field->grabKeyboardFocus();
 }
 
 void Button::nameDialogFinished (juce::AlertWindow* dialog, int result)

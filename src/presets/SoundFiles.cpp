@@ -52,14 +52,6 @@ void forgetCurrentName (const juce::AudioProcessor& processor)
     currentNames().erase (&processor);
 }
 
-juce::File folderFor (const juce::String& pluginName)
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Application Support")
-        .getChildFile ("KQ")
-        .getChildFile (pluginName + " Suoni");
-}
-
 juce::File soundFile (const juce::String& pluginName, const juce::String& name)
 {
     if (name.containsAnyOf ("/\\"))

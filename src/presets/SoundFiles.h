@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/SoundFolder.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // User sounds: one ".kqsuono" file per sound in a per-user folder, holding the processor's state blob.
@@ -13,9 +15,6 @@ juce::String& currentName (juce::AudioProcessor& processor);
 // Drops the processor's name; its destructor calls this, so that a later instance created at the
 // same address does not start out with (and offer to overwrite) the old instance's sound.
 void forgetCurrentName (const juce::AudioProcessor& processor);
-
-// <user application data>/Application Support/KQ/<pluginName> Suoni; nothing is created.
-juce::File folderFor (const juce::String& pluginName);
 
 // The file of the sound `name` directly inside the folder, or an empty File when the name
 // would reach anywhere else (it holds a separator).

@@ -3,6 +3,7 @@
 #include "HostSession.h"
 #include "ProcessorHarness.h"
 #include "Rendering.h"
+#include "TemporaryHome.h"
 
 #include "editor/KQStudioLogo.h"
 #include "editor/UnitPanel.h"
@@ -18,7 +19,7 @@
 
 namespace editortest
 {
-// The window's children, back to front, as they stand once the window is built.
+// The children of the window's design-size surface, back to front, as they stand once the window is built.
 enum WindowChild
 {
     unitAChild,
@@ -62,17 +63,22 @@ class EditorFixture : public ::testing::Test
 protected:
     ZBEditor& window() { return dynamic_cast<ZBEditor&> (*editor); }
 
-    UnitPanel& unitA() { return childOf<UnitPanel> (*editor, unitAChild); }
-    UnitPanel& unitB() { return childOf<UnitPanel> (*editor, unitBChild); }
-    juce::ComboBox& programBox() { return childOf<juce::ComboBox> (*editor, programBoxChild); }
-    juce::Label& description() { return childOf<juce::Label> (*editor, descriptionChild); }
-    juce::TextButton& linkButton() { return childOf<juce::TextButton> (*editor, linkButtonChild); }
-    juce::TextButton& copyAtoB() { return childOf<juce::TextButton> (*editor, copyAtoBChild); }
-    juce::TextButton& copyBtoA() { return childOf<juce::TextButton> (*editor, copyBtoAChild); }
-    juce::ComboBox& cablesBox() { return childOf<juce::ComboBox> (*editor, cablesBoxChild); }
+    // The window's only child: everything at the design size, scaled by the zoom.
+    juce::Component& surface() { return *editor->getChildComponent (0); }
+
+    UnitPanel& unitA() { return childOf<UnitPanel> (surface(), unitAChild); }
+    UnitPanel& unitB() { return childOf<UnitPanel> (surface(), unitBChild); }
+    juce::ComboBox& programBox() { return childOf<juce::ComboBox> (surface(), programBoxChild); }
+    juce::Label& description() { return childOf<juce::Label> (surface(), descriptionChild); }
+    juce::TextButton& linkButton() { return childOf<juce::TextButton> (surface(), linkButtonChild); }
+    juce::TextButton& copyAtoB() { return childOf<juce::TextButton> (surface(), copyAtoBChild); }
+    juce::TextButton& copyBtoA() { return childOf<juce::TextButton> (surface(), copyBtoAChild); }
+    juce::ComboBox& cablesBox() { return childOf<juce::ComboBox> (surface(), cablesBoxChild); }
 
     float plain (const juce::String& id) const { return session.plain (id); }
 
+    // A private home, so no remembered zoom of the real user changes the window.
+    TemporaryHome home;
     zbtest::HostSession session;
     ZBProcessor& processor = *session.processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditorIfNeeded() };

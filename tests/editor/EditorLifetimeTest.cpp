@@ -79,16 +79,17 @@ TEST (EditorLifetimeTest, ReopeningWhileAudioRunsShowsTheSameStateAndLeavesNothi
         SCOPED_TRACE (opening);
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         ASSERT_NE (dynamic_cast<ZBEditor*> (editor.get()), nullptr);
-        auto& unitA = childOf<UnitPanel> (*editor, unitAChild);
-        auto& unitB = childOf<UnitPanel> (*editor, unitBChild);
+        auto& face = *editor->getChildComponent (0);
+        auto& unitA = childOf<UnitPanel> (face, unitAChild);
+        auto& unitB = childOf<UnitPanel> (face, unitBChild);
 
         // The window's own timer catches up with the link and the audio within a few periods.
         EXPECT_TRUE (dispatchUntil ([&] { return unitA.linkLit && unitB.linkLit; }));
-        EXPECT_EQ (childOf<juce::ComboBox> (*editor, programBoxChild).getSelectedId(), 10);
-        EXPECT_EQ (childOf<juce::Label> (*editor, descriptionChild).getText(),
+        EXPECT_EQ (childOf<juce::ComboBox> (face, programBoxChild).getSelectedId(), 10);
+        EXPECT_EQ (childOf<juce::Label> (face, descriptionChild).getText(),
                    juce::String::fromUTF8 (kPresets[9].description));
-        EXPECT_TRUE (childOf<juce::TextButton> (*editor, linkButtonChild).getToggleState());
-        EXPECT_EQ (childOf<juce::ComboBox> (*editor, cablesBoxChild).getSelectedId(), 2);
+        EXPECT_TRUE (childOf<juce::TextButton> (face, linkButtonChild).getToggleState());
+        EXPECT_EQ (childOf<juce::ComboBox> (face, cablesBoxChild).getSelectedId(), 2);
         EXPECT_NEAR (childOf<juce::Slider> (unitB, 0).getValue(), kPresets[9].input, 1.0e-4);
         EXPECT_TRUE (childOf<juce::Slider> (unitB, 0).isEnabled());
         EXPECT_EQ (logoPicture.getReferenceCount(), pictureUsers + 1);

@@ -4,12 +4,13 @@
 #include "processor/FactoryPresets.h"
 
 #include <functional>
+#include <limits>
 
 using namespace editortest;
 
 namespace
 {
-const juce::String kMonoLock = "Traccia mono: lavora solo l'unita' A";
+const juce::String kMonoLock = juce::CharPointer_UTF8 ("Traccia mono: lavora solo l'unità A");
 
 juce::String descriptionOf (int program) { return juce::String::fromUTF8 (kPresets[(size_t) program].description); }
 } // namespace
@@ -228,4 +229,29 @@ TEST_F (EditorTimerTest, LinkButtonAndCablesBoxFollowTheirParameters)
     EXPECT_FLOAT_EQ (plain ("link"), 1.0f);
     cablesBox().setSelectedId (1, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (plain ("cables"), 0.0f);
+}
+
+TEST_F (EditorTimerTest, ASessionWithAProgramNumberOutOfRangeShowsTheNearestProgram)
+{
+    for (const int stored : { std::numeric_limits<int>::max(), 21, -1, std::numeric_limits<int>::min() })
+    {
+        SCOPED_TRACE (stored);
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+        ASSERT_NE (xml, nullptr);
+        xml->setAttribute ("program", stored);
+        juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        session.edit ("a_in", 1.5f);
+
+        window().timerCallback();
+        const int shown = clampPresetIndex (stored);
+        EXPECT_EQ (programBox().getSelectedId(), shown + 1);
+        EXPECT_EQ (description().getText(), descriptionOf (shown));
+
+        // Picking the row already shown keeps the hand-set knob.
+        programBox().setSelectedId (shown + 1, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (plain ("a_in"), 1.5f);
+    }
 }

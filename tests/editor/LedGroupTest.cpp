@@ -163,7 +163,7 @@ TEST_F (LedGroupTest, DisabledSelectorIgnoresClicksButShowsTheChoice)
 {
     using namespace zbui;
     setPlain ("ratio", 2);
-    panel.setLocked ("Traccia mono: lavora solo l'unita' A");
+    panel.setLocked (juce::CharPointer_UTF8 ("Traccia mono: lavora solo l'unità A"));
 
     click ("ratio", { 12, 77 });
     click ("ratio", { 50, 130 });

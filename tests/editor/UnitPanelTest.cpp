@@ -10,7 +10,7 @@ using namespace zbui;
 
 namespace
 {
-const juce::String kMonoLock = "Traccia mono: lavora solo l'unita' A";
+const juce::String kMonoLock = juce::CharPointer_UTF8 ("Traccia mono: lavora solo l'unità A");
 } // namespace
 
 using UnitPanelTest = PanelFixture;
@@ -90,14 +90,15 @@ TEST_F (UnitPanelTest, KnobsAreRotaryBoundAndReturnToTheirDefaults)
         k.mouseUp (mouseAt (k, { 50, 50 }));
     }
 
-    EXPECT_EQ (knob (4).getTooltip(), "Quantita' di segnale compresso rispetto all'originale (compressione parallela)");
+    EXPECT_EQ (knob (4).getTooltip(),
+               juce::String (juce::CharPointer_UTF8 ("Quantità di segnale compresso rispetto all'originale (compressione parallela)")));
 }
 
 TEST_F (UnitPanelTest, InButtonTogglesTheUnitsOnSwitch)
 {
     auto& button = onButton();
     EXPECT_EQ (button.getButtonText(), "IN");
-    EXPECT_EQ (button.getTooltip(), "True bypass dell'unita'");
+    EXPECT_EQ (button.getTooltip(), juce::String (juce::CharPointer_UTF8 ("True bypass dell'unità")));
     EXPECT_TRUE (button.getToggleState()); // the unit starts switched on
 
     button.triggerClick();
@@ -199,9 +200,14 @@ TEST_F (UnitPanelTest, FaceShowsLetterNameTitlesAndLinkLamp)
     for (const int x : { 96, 864 })                                      // none under INPUT, OUTPUT
         EXPECT_EQ (brightPixels (image, { x, 214, 136, 14 }), 0) << x;
 
-    // Screws on both rails.
+    // Screws on both rails, 17 pixels in from either edge: bare rail 8 pixels to each side of them.
+    const juce::Colour rail (0xff121316);
     for (const auto p : { juce::Point<int> { 17, 26 }, { 17, 214 }, { 1133, 26 }, { 1133, 214 } })
+    {
         EXPECT_GT (image.getPixelAt (p.x - 3, p.y - 3).getBrightness(), 0.5f) << p.toString();
+        EXPECT_EQ (image.getPixelAt (p.x - 8, p.y), rail) << p.toString();
+        EXPECT_EQ (image.getPixelAt (p.x + 8, p.y), rail) << p.toString();
+    }
 
     const juce::Point<float> linkLamp { 52.0f, 100.0f };
     EXPECT_FALSE (near (ledBody (image, linkLamp), kAccent, 8));

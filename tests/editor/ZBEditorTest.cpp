@@ -12,19 +12,20 @@ using namespace zbui;
 
 using ZBEditorTest = EditorFixture;
 
-TEST_F (ZBEditorTest, TheProcessorOpensTheWindowAtItsFixedSize)
+TEST_F (ZBEditorTest, TheProcessorOpensTheWindowAtItsDesignSize)
 {
     ASSERT_NE (dynamic_cast<ZBEditor*> (editor.get()), nullptr);
     EXPECT_EQ (processor.getActiveEditor(), editor.get());
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1170, 594));
-    EXPECT_FALSE (editor->isResizable());
+    EXPECT_EQ (surface().getBounds(), editor->getBounds());
+    EXPECT_TRUE (surface().getTransform().isIdentity());
     EXPECT_EQ (&unitA().getLookAndFeel(), &editor->getLookAndFeel());
     EXPECT_NE (dynamic_cast<ZBLook*> (&editor->getLookAndFeel()), nullptr);
 }
 
 TEST_F (ZBEditorTest, ChildrenStandBackToFrontWithTheTooltipWindowAboveThem)
 {
-    ASSERT_EQ (editor->getNumChildComponents(), numNamedChildren + 1);
+    ASSERT_EQ (surface().getNumChildComponents(), numNamedChildren + 1);
 
     EXPECT_NO_THROW (unitA());
     EXPECT_NO_THROW (unitB());
@@ -34,15 +35,15 @@ TEST_F (ZBEditorTest, ChildrenStandBackToFrontWithTheTooltipWindowAboveThem)
     EXPECT_EQ (copyAtoB().getButtonText(), "A > B");
     EXPECT_EQ (copyBtoA().getButtonText(), "B > A");
     EXPECT_NO_THROW (cablesBox());
-    EXPECT_NO_THROW (childOf<KQStudioLogo> (*editor, logoChild));
-    EXPECT_EQ (childOf<kqpresets::Button> (*editor, soundButtonChild).getButtonText(), "SUONI");
+    EXPECT_NO_THROW (childOf<KQStudioLogo> (surface(), logoChild));
+    EXPECT_EQ (childOf<kqpresets::Button> (surface(), soundButtonChild).getButtonText(), "SUONI");
 
     // The tooltip window shows itself only while a tip is up.
-    auto& tooltips = childOf<juce::TooltipWindow> (*editor, numNamedChildren);
+    auto& tooltips = childOf<juce::TooltipWindow> (surface(), numNamedChildren);
     EXPECT_FALSE (tooltips.isVisible());
 
     for (int i = 0; i < numNamedChildren; ++i)
-        EXPECT_TRUE (editor->getChildComponent (i)->isVisible()) << i;
+        EXPECT_TRUE (surface().getChildComponent (i)->isVisible()) << i;
 
     // Each panel is bound to its own unit.
     session.edit ("a_in", 2.0f);
@@ -62,7 +63,7 @@ TEST_F (ZBEditorTest, LayoutAtTheWindowsSize)
     };
 
     for (const auto& [index, bounds] : expected)
-        EXPECT_EQ (editor->getChildComponent (index)->getBounds(), bounds) << index;
+        EXPECT_EQ (surface().getChildComponent (index)->getBounds(), bounds) << index;
 }
 
 TEST_F (ZBEditorTest, ALaterLayoutDocksTheSoundButtonAgainAndRaisesTheLogo)
@@ -83,11 +84,11 @@ TEST_F (ZBEditorTest, ALaterLayoutDocksTheSoundButtonAgainAndRaisesTheLogo)
     EXPECT_EQ (widths.seen, (std::vector<int> { 240, 154 }));
     EXPECT_EQ (box.getBounds(), juce::Rectangle<int> (420, 14, 154, 32));
 
-    auto* logo = editor->getChildComponent (numNamedChildren - 1);
+    auto* logo = surface().getChildComponent (numNamedChildren - 1);
     ASSERT_NE (dynamic_cast<KQStudioLogo*> (logo), nullptr);
     EXPECT_EQ (logo->getBounds(), juce::Rectangle<int> (1006, 53, 136, 33));
 
-    auto& button = childOf<kqpresets::Button> (*editor, numNamedChildren - 2);
+    auto& button = childOf<kqpresets::Button> (surface(), numNamedChildren - 2);
     EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (580, 14, 80, 32));
 
     // Hiding the box hides its button too.
@@ -119,11 +120,12 @@ TEST_F (ZBEditorTest, ControlsCarryTheirItemsAndTexts)
 
     EXPECT_TRUE (linkButton().getClickingTogglesState());
     EXPECT_FALSE (copyAtoB().getClickingTogglesState());
-    EXPECT_EQ (linkButton().getTooltip(), "Muovendo un comando di un'unita' si muove lo stesso comando dell'altra. "
-                                          "All'accensione B copia A");
+    EXPECT_EQ (linkButton().getTooltip(),
+               juce::String (juce::CharPointer_UTF8 ("Muovendo un comando di un'unità si muove lo stesso comando dell'altra. "
+                                                     "All'accensione B copia A")));
     EXPECT_EQ (copyAtoB().getTooltip(), "Copia le impostazioni di A su B");
     EXPECT_EQ (copyBtoA().getTooltip(), "Copia le impostazioni di B su A");
-    EXPECT_EQ (cables.getTooltip(), "Cosa arriva al Link In quando il Detector e' in LINK");
+    EXPECT_EQ (cables.getTooltip(), juce::String (juce::CharPointer_UTF8 ("Cosa arriva al Link In quando il Detector è in LINK")));
 }
 
 TEST_F (ZBEditorTest, HeaderShowsTheTitleOnTheGradient)

@@ -6,6 +6,9 @@
 # Needs xwininfo (x11-utils) and ImageMagick.
 set -euo pipefail
 
+# shellcheck source=standalone-quit.sh
+source "$(dirname "$0")/standalone-quit.sh"
+
 app=$1
 picture=$2
 title=KQ-Zerbane
@@ -101,14 +104,7 @@ done
 sleep 0.5 # a few more timer periods
 capture
 
-kill -INT "$pid"
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the application did not quit on SIGINT"
-wait "$pid" || fail "the application quit with status $?"
-pid=
+quit_app
 [ -s "$work/home/.config/$title.settings" ] || fail "no settings file was written in the temporary home"
 
 # shellcheck disable=SC2086 # the colours are three words on purpose

@@ -71,6 +71,7 @@ $prefix/share/doc/kq-zerbane/manual.md
 $prefix/share/doc/kq-zerbane/screenshot.png
 $prefix/share/doc/kq-zerbane/static-curves.png
 $prefix/share/doc/kq-zerbane/unit-panel.png
+$prefix/share/doc/kq-zerbane/zoom-150.png
 $prefix/share/doc/kq-zerbane/fonts/GUST-FONT-LICENSE.txt
 $prefix/share/doc/kq-zerbane/fonts/OFL-Lato.txt
 $prefix/share/doc/kq-zerbane/fonts/README

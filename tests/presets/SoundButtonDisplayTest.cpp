@@ -205,3 +205,24 @@ TEST_F (SoundButtonOnScreen, ClosingTheEditorWithTheMenuOpenLoadsNothing)
     EXPECT_TRUE (processor.events.isEmpty());
     EXPECT_EQ (kqpresets::currentName (processor), "");
 }
+
+TEST_F (SoundButtonOnScreen, TheDialogTakesTheKeyboardAtOnce)
+{
+    button->handleMenuResult (1, {}, {});
+    settle (50);
+    ASSERT_NE (dialog(), nullptr);
+    EXPECT_EQ (dialog()->getName(), "Salva suono");
+    EXPECT_TRUE (dialog()->getTextEditor ("name")->hasKeyboardFocus (false));
+
+    // Keys typed straight away land in the name field, and Return saves under that name.
+    for (const auto c : juce::String ("Basso 2"))
+        dialog()->getPeer()->handleKeyPress (juce::KeyPress (c, {}, c));
+    EXPECT_EQ (dialog()->getTextEditorContents ("name"), "Basso 2");
+
+    press (juce::KeyPress::returnKey);
+    settle();
+
+    EXPECT_EQ (modalCount(), 0);
+    EXPECT_TRUE (kqpresets::soundFile (kPlugin, "Basso 2").existsAsFile());
+    EXPECT_EQ (kqpresets::currentName (processor), "Basso 2");
+}

@@ -30,9 +30,8 @@ protected:
 
 TEST_F (SoundFiles, FolderLiesInTheUserDataFolderAndIsNotCreatedByLookingItUp)
 {
-    // Without a user-dirs.dirs the framework's application-data folder is ~/.config.
-    EXPECT_EQ (folder().getFullPathName(),
-               home.root.getFullPathName() + "/.config/Application Support/KQ/KQ-Zerbane Suoni");
+    // Without XDG_DATA_HOME the user's data folder is ~/.local/share.
+    EXPECT_EQ (folder().getFullPathName(), home.root.getFullPathName() + "/.local/share/KQ/KQ-Zerbane Suoni");
     EXPECT_FALSE (folder().exists());
     EXPECT_TRUE (kqpresets::soundNames (kPlugin).isEmpty());
     EXPECT_FALSE (folder().exists());
@@ -53,7 +52,7 @@ TEST_F (SoundFiles, SaveWritesTheDocumentExactlyAndKeepsTheNameAsTyped)
                "<KQSUONO plugin=\"KQ-Zerbane\" name=\"Voce/calda\">3.AHv.</KQSUONO>\r\n");
 
     EXPECT_EQ (kqpresets::soundNames (kPlugin), juce::StringArray ("Vocecalda"));
-    EXPECT_EQ (home.allFiles(), juce::StringArray (".config/Application Support/KQ/KQ-Zerbane Suoni/Vocecalda.kqsuono"));
+    EXPECT_EQ (home.allFiles(), juce::StringArray (".local/share/KQ/KQ-Zerbane Suoni/Vocecalda.kqsuono"));
 }
 
 TEST_F (SoundFiles, SavingUnderAnExistingNameReplacesTheSound)

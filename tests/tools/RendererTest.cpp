@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -268,6 +269,19 @@ TEST_F (Renderer, SettingsApplyProgramThenSoundThenEachSet)
     EXPECT_TRUE (sameAudio (fromSound, louder));
     const auto refined = render ({ "--set", "a_out=5", "--float", "--sound", path ("forte.kqsuono") }, "in.wav", "refined.wav");
     EXPECT_TRUE (sameAudio (refined, base));
+
+    // A bare name is a sound of the SUONI menu's folder, under the user's data folder.
+    const auto folder = dir.getChildFile ("data/KQ/KQ-Zerbane Suoni");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (dir.getChildFile ("forte.kqsuono").copyFileTo (folder.getChildFile (juce::CharPointer_UTF8 ("Più forte.kqsuono"))));
+    const std::string home = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
+    ::setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1); // the real user's old sound folder stays untouched
+    ::setenv ("XDG_DATA_HOME", dir.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+    const auto byName = render (juce::StringArray ("--float", "--sound", juce::String::fromUTF8 ("Più forte")), "in.wav",
+                                 "by-name.wav");
+    ::unsetenv ("XDG_DATA_HOME");
+    ::setenv ("HOME", home.c_str(), 1);
+    EXPECT_TRUE (sameAudio (byName, louder));
 }
 
 TEST_F (Renderer, ProgramsByIndexOrName)

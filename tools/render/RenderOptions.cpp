@@ -2,6 +2,8 @@
 
 #include "render/RenderError.h"
 
+#include "presets/SoundFolder.h"
+
 namespace zbrender
 {
 namespace
@@ -9,6 +11,18 @@ namespace
 juce::File fileFrom (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+// A bare name (no folder, no extension) is a sound of the SUONI menu, in the plug-in's sound folder.
+juce::File soundFrom (const juce::String& value)
+{
+    if (value.trim().isEmpty())
+        throw UsageError ("--sound needs a file or the name of a saved sound");
+
+    if (value.containsChar ('/') || value.endsWithIgnoreCase (".kqsuono"))
+        return fileFrom (value);
+
+    return kqpresets::folderFor (JucePlugin_Name).getChildFile (value + ".kqsuono");
 }
 } // namespace
 
@@ -37,7 +51,7 @@ Options parseArguments (const juce::StringArray& args)
         else if (arg == "--program")
             options.program = value();
         else if (arg == "--sound")
-            options.sound = fileFrom (value());
+            options.sound = soundFrom (value());
         else if (arg == "--set")
         {
             const auto assignment = value();
@@ -79,7 +93,7 @@ juce::String usageText()
            "  --sidechain FILE            feed FILE (mono or stereo, same rate) to the \"Link In\" bus;\n"
            "                              it is heard with --set cables=2 by a unit in a Link detector mode\n"
            "  --program N|NAME            apply a factory program by index or name (see --list-programs)\n"
-           "  --sound FILE.kqsuono        apply a saved sound\n"
+           "  --sound NAME|FILE.kqsuono   apply a saved sound: by its name in the SUONI menu, or its file\n"
            "  --set ID=VALUE              set one parameter to a plain value (see --list-params); choices\n"
            "                              by index, switches 0 or 1; repeatable\n"
            "  --float                     write 32-bit floating-point samples\n"
