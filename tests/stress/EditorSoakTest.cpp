@@ -112,8 +112,10 @@ TEST (EditorSoak, HundredsOfOpeningsOnScreenLeaveNothingBehindAndNeverTouchTheAu
     EXPECT_GE (openings, 200);
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows);
 
-    // Hundreds of windows that each left something would add up to far more than this.
-    EXPECT_LT (heapInUse(), heapBefore + 512 * 1024) << "heap grew from " << heapBefore;
+    // A window left behind costs far more than this; the display connection's own caches grow by a
+    // kilobyte or two per window, and a slow audio thread means more windows, so the bound is per opening.
+    const auto grown = heapInUse() > heapBefore ? heapInUse() - heapBefore : size_t { 0 };
+    EXPECT_LT (grown / (size_t) openings, size_t { 8 * 1024 }) << grown << " bytes after " << openings << " openings";
 
     for (int c = 0; c < 2; ++c)
         EXPECT_TRUE (harness::sameSamples (withWindows.output, alone.output, c)) << "channel " << c;
