@@ -69,8 +69,11 @@ ZB_LANE_INLINE Pair stdMin (Pair a, Pair b) { return _mm_min_pd (b, a); }
 ZB_LANE_INLINE Pair stdMax (Pair a, Pair b) { return _mm_max_pd (b, a); }
 ZB_LANE_INLINE Pair abs (Pair a) { return _mm_andnot_pd (both (-0.0), a); }
 
-// a with the sign bit of s added to its own: for a >= +0, a with the sign of s.
-ZB_LANE_INLINE Pair withSignOf (Pair s, Pair a) { return _mm_xor_pd (_mm_and_pd (both (-0.0), s), a); }
+// z > 0 ? a : -a, NaN in z included (as the comparison fails), by flipping a's sign bit.
+ZB_LANE_INLINE Pair negatedUnlessPositive (Pair z, Pair a)
+{
+    return _mm_xor_pd (_mm_andnot_pd (_mm_cmpgt_pd (z, both (0.0)), both (-0.0)), a);
+}
 
 ZB_LANE_INLINE Pair load (const double* a, const double* b, int i) { return _mm_loadh_pd (_mm_load_sd (a + i), b + i); }
 ZB_LANE_INLINE void store (Pair p, double* a, double* b, int i)
@@ -115,7 +118,10 @@ ZB_LANE_INLINE Quad quadOf (double x) { return _mm256_set1_pd (x); }
 ZB_LANE_INLINE Quad stdMin (Quad a, Quad b) { return _mm256_min_pd (b, a); }
 ZB_LANE_INLINE Quad stdMax (Quad a, Quad b) { return _mm256_max_pd (b, a); }
 ZB_LANE_INLINE Quad abs (Quad a) { return _mm256_andnot_pd (quadOf (-0.0), a); }
-ZB_LANE_INLINE Quad withSignOf (Quad s, Quad a) { return _mm256_xor_pd (_mm256_and_pd (quadOf (-0.0), s), a); }
+ZB_LANE_INLINE Quad negatedUnlessPositive (Quad z, Quad a)
+{
+    return _mm256_xor_pd (_mm256_andnot_pd (_mm256_cmp_pd (z, quadOf (0.0), _CMP_GT_OQ), quadOf (-0.0)), a);
+}
 
 template <>
 struct Register<4>
