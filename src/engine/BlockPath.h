@@ -9,10 +9,31 @@
 namespace zbs::blockpath
 {
 
+// Each stage of a build on its own, over n values (at most runLength), prepared as the block
+// prepares it, with its state carried in the units: for the tests, which hold every stage to the
+// per-sample path's form of it (Channel::levelDb, followTarget, shape and mixOut).
+struct Stages
+{
+    int runLength;
+    // The static curve's target reductions of unit c for detector values: peak samples, or mean
+    // squares at the RMS position.
+    void (*targets) (Channel& c, const double* detected, double* target, int n);
+    // The ballistics of units a and b (each its own lane) from their targets.
+    void (*ballistics) (Channel& a, Channel& b, const double* targetA, const double* targetB, double* reductionA,
+                        double* reductionB, int n);
+    // The colour stage of unit c for the gain-reduced samples y and their reductions.
+    void (*colour) (Channel& c, const double* y, const double* reduction, double* shaped, int n);
+    // The output stage of unit c: the shaped samples mixed into the dry ones in `stream`.
+    void (*output) (Channel& c, const double* shaped, const double* reduction, double* stream, int n);
+    // The colour circuits' sine of four values in place.
+    void (*sine4) (double* v);
+};
+
 struct Table
 {
     void (*runFloat) (Channel& a, Channel& b, const UnitStreams<float>& streams);
     void (*runDouble) (Channel& a, Channel& b, const UnitStreams<double>& streams);
+    const Stages& stages;
 };
 
 // The build for this processor.

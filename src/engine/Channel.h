@@ -73,6 +73,23 @@ struct Channel
     // that the next block's configure starts it afresh. Returns whether it was reset.
     bool recoverIfNonFinite();
 
+    // The stages of post, each on its own, in the order post runs them: the forms that the block
+    // path's stages are held to one by one.
+
+    // The level in dB of a detector value: a sample's peak or, at the RMS position, a mean square.
+    double levelDb (double value) const;
+
+    // The ballistics: the reduction applied for this sample, following the static curve's target.
+    double followTarget (double target);
+
+    // The colour stage for the gain-reduced sample y: the peak follower, the colour circuit (with
+    // its filters) and the drive follower behind the indicator; returns the shaped sample.
+    double shape (double y, double reduction);
+
+    // The output stage: the mix and bypass glides, the limited wet path at the output gain mixed
+    // with the dry sample, and the reduction meter's peak; returns the output sample.
+    double mixOut (double shaped, double reduction);
+
 private:
     double detectorLevelDb (double d);
     double followStandard (double target);

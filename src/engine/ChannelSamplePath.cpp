@@ -24,14 +24,26 @@ double Channel::pre (double x)
     return d;
 }
 
+double Channel::levelDb (double value) const
+{
+    if (settings.ratioIndex == 1)
+        return 10.0 * std::log10 (rmsPowerFloor (value)) + 3.0;
+    return 20.0 * std::log10 (peakMagnitude (value));
+}
+
 double Channel::detectorLevelDb (double d)
 {
     if (settings.ratioIndex == 1)
     {
         rmsPower = rmsStep (rmsPower, d, onePole (attackTime + 0.004, sampleRate));
-        return 10.0 * std::log10 (rmsPowerFloor (rmsPower)) + 3.0;
+        return levelDb (rmsPower);
     }
-    return 20.0 * std::log10 (peakMagnitude (d));
+    return levelDb (d);
+}
+
+double Channel::followTarget (double target)
+{
+    return settings.ratioIndex == 5 ? followOpto (target) : followStandard (target);
 }
 
 // Attack by the precomputed coefficient; the release speeds up as the reduction deepens.
@@ -95,42 +107,44 @@ double Channel::colour (double y, double reduction, double& distortion)
     return v;
 }
 
+double Channel::shape (double y, double reduction)
+{
+    const double decay = followerDecay (sampleRate);
+    peakFollower = followPeak (peakFollower, decay, std::abs (y));
+
+    double distortion = 0.0;
+    const double v = colour (y, reduction, distortion);
+    driveFollower = followPeak (driveFollower, decay, distortion);
+    return v;
+}
+
+double Channel::mixOut (double shaped, double reduction)
+{
+    mixSmoothed = glideMix (mixSmoothed, (double) settings.mix, mixCoeff);
+    bypassGain = rampBypass (bypassGain, settings.on, bypassStep);
+
+    const double out = mixOutput (dryIn, shaped, outputGain, bypassGain * mixSmoothed);
+
+    grPeak = std::max (grPeak, settings.on ? reduction : 0.0);
+    return out;
+}
+
 double Channel::post (double link)
 {
     double d = detectorIn;
     if ((settings.detectorMode & 4) != 0)
         d = (link + d) / 2.0;
 
-    double reduction = 0.0;
-    if (settings.ratioIndex == 0)
-    {
-        reduction = followStandard (0.0);
-    }
-    else
-    {
-        const double target = targetReduction (Curve (*this), detectorLevelDb (d));
-        reduction = settings.ratioIndex == 5 ? followOpto (target) : followStandard (target);
-    }
+    // Ratio 1:1 measures nothing: its reduction releases toward 0 dB.
+    const double target = settings.ratioIndex == 0 ? 0.0 : targetReduction (Curve (*this), detectorLevelDb (d));
+    const double reduction = followTarget (target);
 
     double a = audioIn;
     if ((settings.audioMode & 1) != 0)
         a = audioHighPass2.process (audioHighPass1.process (a));
 
     const double y = a * std::pow (10.0, -reduction / 20.0);
-    const double decay = followerDecay (sampleRate);
-    peakFollower = followPeak (peakFollower, decay, std::abs (y));
-
-    double distortion = 0.0;
-    const double v = colour (y, reduction, distortion);
-
-    mixSmoothed = glideMix (mixSmoothed, (double) settings.mix, mixCoeff);
-    bypassGain = rampBypass (bypassGain, settings.on, bypassStep);
-
-    const double out = mixOutput (dryIn, v, outputGain, bypassGain * mixSmoothed);
-
-    grPeak = std::max (grPeak, settings.on ? reduction : 0.0);
-    driveFollower = followPeak (driveFollower, decay, distortion);
-    return out;
+    return mixOut (shape (y, reduction), reduction);
 }
 
 } // namespace zbs
