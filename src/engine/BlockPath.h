@@ -2,10 +2,18 @@
 
 #include "engine/UnitBlock.h"
 
-// The block path, built twice: for the baseline x86-64 instruction set and for AVX2 (with FMA for
-// the vector library's own use), and chosen once by what the processor supports. Both builds run
-// the same operations in the same order; only the vector library's implementations of log2, exp,
-// exp10 and sin differ between them, each within a few units in the last place.
+// Whether this architecture has an AVX2 build of the block path besides its baseline one.
+#if defined(__x86_64__)
+#define ZB_BLOCK_PATH_AVX2 1
+#else
+#define ZB_BLOCK_PATH_AVX2 0
+#endif
+
+// The block path, built for the architecture's baseline instruction set and, on x86-64, for AVX2
+// (with FMA for the vector library's own use), chosen once by what the processor supports. The
+// builds run the same operations in the same order; only the implementations of log2, exp, exp10
+// and sin differ between them (the x86 vector library's or the C library's), each within a few
+// units in the last place.
 namespace zbs::blockpath
 {
 
@@ -40,6 +48,8 @@ struct Table
 const Table& table();
 
 namespace baseline { extern const Table table; }
+#if ZB_BLOCK_PATH_AVX2
 namespace avx2 { extern const Table table; }
+#endif
 
 } // namespace zbs::blockpath

@@ -1,15 +1,8 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "engine/Intrinsics.h"
 #include "engine/IsaNamespace.h"
-
-#include <emmintrin.h>
-#if defined(__SSE4_1__)
-#include <smmintrin.h>
-#endif
-#if defined(__AVX2__)
-#include <immintrin.h>
-#endif
 
 // Two doubles side by side, one per unit (lane 0 = A, lane 1 = B), for the block path's sequential
 // stages: both units advance together, each lane doing exactly the per-sample path's operations.
