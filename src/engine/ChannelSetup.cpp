@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <iterator>
+#include <type_traits>
 
 namespace zbs
 {
@@ -103,18 +103,12 @@ void Channel::reset (double oversampledRate)
 {
     sampleRate = oversampledRate;
 
-    for (Biquad* f : { &detHighPass, &detBandEmphasis, &audioHighPass1, &audioHighPass2,
-                       &dcBlocker, &colourLowPass, &lowBump })
-        f->clearState();
-
-    grDb = 0.0;
-    optoFast = 0.0;
-    optoSlow = 0.0;
-    optoMemory = 0.0;
-    rmsPower = 0.0;
-    peakFollower = 0.0;
-    driveFollower = 0.0;
-    prevSine = 0.0;
+    forEachCarried ([this] (Carrier, auto member) {
+        if constexpr (std::is_same_v<decltype (member), Biquad Channel::*>)
+            (this->*member).clearState();
+        else
+            this->*member = 0.0;
+    });
 
     bypassGain = 1.0;
     mixSmoothed = (double) settings.mix / 100.0;

@@ -161,6 +161,8 @@ struct SectionStateOf
 {
     using V = typename Register<n>::type;
 
+    SectionStateOf() = default;
+
     template <typename Join, typename Half>
     SectionStateOf (Join join, const Half& a, const Half& b) : s1 (join (a.s1, b.s1)), s2 (join (a.s2, b.s2))
     {
