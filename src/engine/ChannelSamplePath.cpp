@@ -15,9 +15,9 @@ double Channel::pre (double x)
     audioIn = x * inputGain;
 
     double d = audioIn;
-    if ((settings.detectorMode & 1) != 0)
+    if (settings.detectorHighPass())
         d = detHighPass.process (d);
-    if ((settings.detectorMode & 2) != 0)
+    if (settings.bandEmphasis())
         d = detBandEmphasis.process (d);
 
     detectorIn = d;
@@ -26,14 +26,14 @@ double Channel::pre (double x)
 
 double Channel::levelDb (double value) const
 {
-    if (settings.ratioIndex == 1)
+    if (settings.rmsDetection())
         return 10.0 * std::log10 (rmsPowerFloor (value)) + 3.0;
     return 20.0 * std::log10 (peakMagnitude (value));
 }
 
 double Channel::detectorLevelDb (double d)
 {
-    if (settings.ratioIndex == 1)
+    if (settings.rmsDetection())
     {
         rmsPower = rmsStep (rmsPower, d, onePole (attackTime + 0.004, sampleRate));
         return levelDb (rmsPower);
@@ -43,7 +43,7 @@ double Channel::detectorLevelDb (double d)
 
 double Channel::followTarget (double target)
 {
-    return settings.ratioIndex == 5 ? followOpto (target) : followStandard (target);
+    return settings.optoBallistics() ? followOpto (target) : followStandard (target);
 }
 
 // Attack by the precomputed coefficient; the release speeds up as the reduction deepens.
@@ -52,7 +52,7 @@ double Channel::followStandard (double target)
     if (target > grDb)
         grDb = follow (grDb, target, attackCoeff);
     else
-        grDb = follow (grDb, target, releaseCoefficient (releaseShape (settings.ratioIndex), grDb, releaseTime, sampleRate));
+        grDb = follow (grDb, target, releaseCoefficient (releaseShape (settings), grDb, releaseTime, sampleRate));
     return grDb;
 }
 
@@ -82,14 +82,14 @@ double Channel::followOpto (double target)
 // Shapes the gain-reduced sample; distortion receives the estimated distortion as a fraction.
 double Channel::colour (double y, double reduction, double& distortion)
 {
-    if ((settings.audioMode & 4) != 0)
+    if (settings.dist3())
     {
         const double w = dist3Shape (y, reduction, std::sin (dist3SineArgument (y)));
         distortion = dist3Distortion (peakFollower, reduction);
         return lowBump.process (colourLowPass.process (dcBlocker.process (w)));
     }
 
-    if ((settings.audioMode & 2) != 0)
+    if (settings.dist2())
     {
         const double m = dist2SineArgument (y, reduction);
         const double s = std::sin (m);
@@ -132,15 +132,15 @@ double Channel::mixOut (double shaped, double reduction)
 double Channel::post (double link)
 {
     double d = detectorIn;
-    if ((settings.detectorMode & 4) != 0)
+    if (settings.linked())
         d = (link + d) / 2.0;
 
     // Ratio 1:1 measures nothing: its reduction releases toward 0 dB.
-    const double target = settings.ratioIndex == 0 ? 0.0 : targetReduction (Curve (*this), detectorLevelDb (d));
+    const double target = ! settings.measures() ? 0.0 : targetReduction (Curve (*this), detectorLevelDb (d));
     const double reduction = followTarget (target);
 
     double a = audioIn;
-    if ((settings.audioMode & 1) != 0)
+    if (settings.audioHighPass())
         a = audioHighPass2.process (audioHighPass1.process (a));
 
     const double y = a * std::pow (10.0, -reduction / 20.0);

@@ -76,7 +76,7 @@ void Channel::configure (const ChannelSettings& s)
     releaseTime = std::pow (70.0, release / 10.0) * 0.05 / 2.3 * curve.releaseScale;
     attackCoeff = 1.0 - std::exp (-1.0 / (std::max (1e-6, attackTime) * fs));
 
-    const bool dist3 = (s.audioMode & 4) != 0;
+    const bool dist3 = s.dist3();
     filters::setHighPass2 (detHighPass, 2.0 * kPi * 100.0 / fs, 1.414);
     filters::setBell (detBandEmphasis, 2.0 * kPi * 6000.0 / fs, 1.8, 1.9952623149688795); // +12 dB
     filters::setHighPass1 (audioHighPass1, std::tan (142.5189469343623 / fs));           // 45.365 Hz

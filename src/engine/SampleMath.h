@@ -94,9 +94,9 @@ struct ReleaseShape
     double base, depth;
 };
 
-inline ReleaseShape releaseShape (int ratioIndex)
+inline ReleaseShape releaseShape (const ChannelSettings& s)
 {
-    return ratioIndex == 7 ? ReleaseShape { 0.3, 0.7 } : ReleaseShape { 0.75, 0.25 };
+    return s.nukeRelease() ? ReleaseShape { 0.3, 0.7 } : ReleaseShape { 0.75, 0.25 };
 }
 
 inline double releaseScale (const ReleaseShape& shape, double grDb)

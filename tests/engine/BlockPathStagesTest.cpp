@@ -119,7 +119,7 @@ TEST_P (BlockPathStage, StaticCurveGivesTheReferencesTargetsAtItsEdges)
 
         // As detector values: peaks of either sign, or mean squares at the RMS position; then
         // silence, levels beyond any music and values that are not numbers.
-        const bool rms = s.ratioIndex == 1;
+        const bool rms = s.rmsDetection();
         std::vector<double> values;
         for (size_t i = 0; i < levels.size(); ++i)
         {
@@ -141,7 +141,7 @@ TEST_P (BlockPathStage, StaticCurveGivesTheReferencesTargetsAtItsEdges)
 
         for (size_t i = 0; i < detected.size(); ++i)
         {
-            const double expected = s.ratioIndex == 0 ? 0.0 : zbs::sample::targetReduction (zbs::sample::Curve (reference), reference.levelDb (detected[i]));
+            const double expected = ! s.measures() ? 0.0 : zbs::sample::targetReduction (zbs::sample::Curve (reference), reference.levelDb (detected[i]));
             ASSERT_TRUE (agrees (target[i], expected, 1e-12, 1e-12)) << "value " << detected[i] << ": " << target[i] << " vs " << expected;
         }
     }
@@ -409,7 +409,7 @@ TEST (ReleaseSeries, PolynomialsAreWithinAFewUlpsOfTheCoefficientOverTheirReach)
                 s.release = release;
                 zbs::Channel c;
                 start (c, s, fs);
-                const auto shape = zbs::sample::releaseShape (ratio);
+                const auto shape = zbs::sample::releaseShape (s);
                 for (double g = 0.0; g <= 90.0; g += 0.75)
                 {
                     zbs::StandardReleaseSeries series;
