@@ -35,7 +35,7 @@ double Channel::detectorLevelDb (double d)
 {
     if (settings.rmsDetection())
     {
-        rmsPower = rmsStep (rmsPower, d, onePole (attackTime + 0.004, sampleRate));
+        rmsPower = rmsStep (rmsPower, d, rmsCoefficient (attackTime, sampleRate));
         return levelDb (rmsPower);
     }
     return levelDb (d);
