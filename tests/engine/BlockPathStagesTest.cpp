@@ -267,8 +267,10 @@ TEST_P (BlockPathStage, ColourCircuitsShapeAsTheReferenceAtTheirLimits)
         start (fast, s, kFs);
 
         // The colour filters' poles near 1 turn one-ulp changes of a sine into some 1e-12 of output.
-        for (auto [in, r] : { std::pair { &y, &reduction }, std::pair { &broken, &brokenReduction } })
+        for (const auto& [input, inputReduction] : { std::pair { &y, &reduction }, std::pair { &broken, &brokenReduction } })
         {
+            const std::vector<double>* in = input; // a structured binding is no lambda's capture before C++20
+            const std::vector<double>* r = inputReduction;
             std::vector<double> shaped (in->size());
             inRuns (stages(), in->size(), [&] (size_t from, int n) { stages().colour (fast, &(*in)[from], &(*r)[from], &shaped[from], n); });
             for (size_t i = 0; i < in->size(); ++i)
