@@ -19,10 +19,14 @@ namespace zbs::blockpath
 
 // Each stage of a build on its own, over n values (at most runLength), prepared as the block
 // prepares it, with its state carried in the units: for the tests, which hold every stage to the
-// per-sample path's form of it (Channel::levelDb, followTarget, shape and mixOut).
+// per-sample path's form of it (Channel::audioPath, detected, levelDb, followTarget, shape, mixOut).
 struct Stages
 {
     int runLength;
+    // The detectors of units a and b from their inputs and link inputs (routed as `route` says):
+    // the audio after the input gain and its high-pass, and the values the static curve reads.
+    void (*detector) (Channel& a, Channel& b, double* inA, double* inB, LinkRoute route, const double* linkA,
+                      const double* linkB, double* audioA, double* audioB, double* valueA, double* valueB, int n);
     // The static curve's target reductions of unit c for detector values: peak samples, or mean
     // squares at the RMS position.
     void (*targets) (Channel& c, const double* detected, double* target, int n);

@@ -110,6 +110,14 @@ struct Channel
     // The stages of post, each on its own, in the order post runs them: the forms that the block
     // path's stages are held to one by one.
 
+    // The audio path ahead of the gain: the input after its gain and, where switched in, the audio
+    // high-pass.
+    double audioPath();
+
+    // The detector's value for the static curve: its signal, averaged with the link input where
+    // linked, and at the RMS position the running mean square of that.
+    double detected (double link);
+
     // The level in dB of a detector value: a sample's peak or, at the RMS position, a mean square.
     double levelDb (double value) const;
 
@@ -125,7 +133,6 @@ struct Channel
     double mixOut (double shaped, double reduction);
 
 private:
-    double detectorLevelDb (double d);
     double followStandard (double target);
     double followOpto (double target);
     double colour (double y, double reduction, double& distortion);

@@ -31,14 +31,25 @@ double Channel::levelDb (double value) const
     return 20.0 * std::log10 (peakMagnitude (value));
 }
 
-double Channel::detectorLevelDb (double d)
+double Channel::detected (double link)
 {
+    double d = detectorIn;
+    if (settings.linked())
+        d = (link + d) / 2.0;
     if (settings.rmsDetection())
     {
         rmsPower = rmsStep (rmsPower, d, rmsCoefficient (attackTime, sampleRate));
-        return levelDb (rmsPower);
+        return rmsPower;
     }
-    return levelDb (d);
+    return d;
+}
+
+double Channel::audioPath()
+{
+    double a = audioIn;
+    if (settings.audioHighPass())
+        a = audioHighPass2.process (audioHighPass1.process (a));
+    return a;
 }
 
 double Channel::followTarget (double target)
@@ -131,19 +142,11 @@ double Channel::mixOut (double shaped, double reduction)
 
 double Channel::post (double link)
 {
-    double d = detectorIn;
-    if (settings.linked())
-        d = (link + d) / 2.0;
-
     // Ratio 1:1 measures nothing: its reduction releases toward 0 dB.
-    const double target = ! settings.measures() ? 0.0 : targetReduction (Curve (*this), detectorLevelDb (d));
+    const double target = ! settings.measures() ? 0.0 : targetReduction (Curve (*this), levelDb (detected (link)));
     const double reduction = followTarget (target);
 
-    double a = audioIn;
-    if (settings.audioHighPass())
-        a = audioHighPass2.process (audioHighPass1.process (a));
-
-    const double y = a * std::pow (10.0, -reduction / 20.0);
+    const double y = audioPath() * std::pow (10.0, -reduction / 20.0);
     return mixOut (shape (y, reduction), reduction);
 }
 

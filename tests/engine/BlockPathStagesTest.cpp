@@ -99,6 +99,89 @@ double secondStageLevel (const zbs::Channel& c, double over2)
     return low;
 }
 
+// Tones at the detector filters' corners (a 20 Hz bass under the high-passes, 6 kHz at the band's
+// centre), the rate's highest frequency, steps out of silence and beyond any level, each unit its
+// own; then, on their own, values that are not numbers.
+std::vector<double> detectorInput (int voice)
+{
+    std::vector<double> x;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const double t = i / kFs;
+        x.push_back (0.8 * std::sin (2.0 * kPi * (20.0 + voice) * t) + 0.3 * std::sin (2.0 * kPi * 6000.0 * t + voice)
+                     + (i > 2000 ? 0.5 * ((i + voice) % 2 == 0 ? 1.0 : -1.0) : 0.0));
+    }
+    hold (x, 0.0, 0.003);
+    hold (x, voice == 0 ? 1.0 : -1.0, 0.003);
+    hold (x, 1e150, 0.001);
+    hold (x, 0.0, 0.002);
+    return x;
+}
+
+TEST_P (BlockPathStage, DetectorsFilterLinkAndAverageAsTheReference)
+{
+    const zbs::LinkRoute routes[] = { zbs::LinkRoute::none, zbs::LinkRoute::crossed, zbs::LinkRoute::external };
+    for (auto route : routes)
+        for (int mode = 0; mode < 8; ++mode)
+            for (bool mirrored : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << "route " << (int) route << ", detector modes " << mode << " and "
+                                                 << (mirrored ? 7 - mode : mode));
+                // A at the RMS position or B, the audio high-pass in one or both: every lane's
+                // choice on its own and together, and (modes 0 without either) the plain detector.
+                zbs::ChannelSettings sa, sb;
+                sa.detectorMode = mode;
+                sb.detectorMode = mirrored ? 7 - mode : mode;
+                sa.ratioIndex = mirrored ? 1 : 4;
+                sb.ratioIndex = mode % 3 == 0 ? 4 : 1;
+                sa.audioMode = mode % 2;
+                sb.audioMode = mirrored ? 1 : 0;
+                sa.input = 9.0f;
+                sb.input = 2.0f;
+                zbs::Channel referenceA, referenceB, fastA, fastB;
+                start (referenceA, sa, kFs);
+                start (referenceB, sb, kFs);
+                start (fastA, sa, kFs);
+                start (fastB, sb, kFs);
+
+                std::vector<double> inA = detectorInput (0), inB = detectorInput (1);
+                std::vector<double> linkA (inA.size()), linkB (inA.size());
+                for (size_t i = 0; i < inA.size(); ++i)
+                {
+                    linkA[i] = 0.7 * inB[inA.size() - 1 - i];
+                    linkB[i] = -0.4 * inA[i];
+                }
+                inA.insert (inA.end(), { kNaN, 0.5, 0.5 });
+                inB.insert (inB.end(), { 0.5, kInf, 0.5 });
+                linkA.insert (linkA.end(), { 0.0, 0.0, kNaN });
+                linkB.insert (linkB.end(), 3, 0.0);
+
+                const size_t n = inA.size();
+                std::vector<double> audioA (n), audioB (n), valueA (n), valueB (n);
+                inRuns (stages(), n, [&] (size_t from, int count) {
+                    stages().detector (fastA, fastB, &inA[from], &inB[from], route, &linkA[from], &linkB[from], &audioA[from],
+                                       &audioB[from], &valueA[from], &valueB[from], count);
+                });
+
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const double dA = referenceA.pre (inA[i]), dB = referenceB.pre (inB[i]);
+                    const bool crossed = route == zbs::LinkRoute::crossed, external = route == zbs::LinkRoute::external;
+                    const double fromA = crossed ? dB : (external ? linkA[i] : 0.0);
+                    const double fromB = crossed ? dA : (external ? linkB[i] : 0.0);
+                    const double expected[] = { referenceA.audioPath(), referenceB.audioPath(), referenceA.detected (fromA),
+                                                referenceB.detected (fromB) };
+                    const double got[] = { audioA[i], audioB[i], valueA[i], valueB[i] };
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_TRUE (agrees (got[k], expected[k], 1e-12, 0.0))
+                            << "sample " << i << ", " << (k % 2 == 0 ? "A " : "B ") << (k < 2 ? "audio" : "detector") << ": " << got[k]
+                            << " vs " << expected[k];
+                }
+                EXPECT_TRUE (agrees (fastA.rmsPower, referenceA.rmsPower, 1e-12, 0.0));
+                EXPECT_TRUE (agrees (fastB.rmsPower, referenceB.rmsPower, 1e-12, 0.0));
+            }
+}
+
 TEST_P (BlockPathStage, StaticCurveGivesTheReferencesTargetsAtItsEdges)
 {
     for (const auto& s : curveSettings())
