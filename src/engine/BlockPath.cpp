@@ -11,9 +11,12 @@ namespace
 
 const Table& chooseTable()
 {
+#if ZB_BLOCK_PATH_AVX2
     __builtin_cpu_init();
-    const bool avx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    return avx2 ? avx2::table : baseline::table;
+    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+        return avx2::table;
+#endif
+    return baseline::table;
 }
 
 // Chosen when the library loads, so the audio thread never waits on a first-use guard.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <type_traits>
 
 #include <immintrin.h>
@@ -56,9 +57,10 @@ bool allZero4 (const double* v) { return allFour<_CMP_EQ_OQ> (v, 0.0); }
 
 #include "engine/ElementPasses.inc"
 #include "engine/LanePipeline.inc"
+#include "engine/BlockPathStages.inc"
 
 } // namespace
 
-const Table table { run<float>, run<double> };
+const Table table { run<float>, run<double>, stages };
 
 } // namespace zbs::blockpath::avx2

@@ -51,11 +51,45 @@ struct Channel
     double mixSmoothed = 1.0;
     double mixCoeff = 0.001;
 
+    // Which part of the block path carries a value from one sample to the next: one of its three
+    // sequential stages, or its element-wise passes, which keep it in the unit itself.
+    enum class Carrier { detector, ballistics, colour, passes };
+
+    // Every value the unit carries from one sample to the next, each listed here once as visit
+    // (carrier, member pointer): the filter sections (for their states) and the doubles. Reset,
+    // recovery and the block path's lanes all go through this list, so that none of them can miss
+    // a member added to it.
+    template <typename Visit>
+    static constexpr void forEachCarried (Visit&& visit)
+    {
+        visit (Carrier::detector, &Channel::detHighPass);
+        visit (Carrier::detector, &Channel::detBandEmphasis);
+        visit (Carrier::detector, &Channel::audioHighPass1);
+        visit (Carrier::detector, &Channel::audioHighPass2);
+        visit (Carrier::detector, &Channel::rmsPower);
+        visit (Carrier::detector, &Channel::audioIn);
+        visit (Carrier::detector, &Channel::detectorIn);
+        visit (Carrier::ballistics, &Channel::grDb);
+        visit (Carrier::ballistics, &Channel::optoFast);
+        visit (Carrier::ballistics, &Channel::optoSlow);
+        visit (Carrier::ballistics, &Channel::optoMemory);
+        visit (Carrier::colour, &Channel::dcBlocker);
+        visit (Carrier::colour, &Channel::colourLowPass);
+        visit (Carrier::colour, &Channel::lowBump);
+        visit (Carrier::colour, &Channel::peakFollower);
+        visit (Carrier::colour, &Channel::driveFollower);
+        visit (Carrier::colour, &Channel::mixSmoothed);
+        visit (Carrier::colour, &Channel::bypassGain);
+        visit (Carrier::passes, &Channel::prevSine);
+        visit (Carrier::passes, &Channel::dryIn);
+        visit (Carrier::passes, &Channel::grPeak);
+    }
+
     // Derives gains, curve, times and filter coefficients from a snapshot; a no-op when nothing changed.
     void configure (const ChannelSettings& s);
 
-    // Clears every filter and envelope state for a fresh start at oversampledRate (Hz); keeps the
-    // settings copy and the published meter values.
+    // Clears every carried value for a fresh start at oversampledRate (Hz), the unit switched in
+    // at its mix; keeps the settings copy and the published meter values.
     void reset (double oversampledRate);
 
     // First half of a sample: takes the raw input, returns the detector signal (offered as link input).
@@ -73,8 +107,32 @@ struct Channel
     // that the next block's configure starts it afresh. Returns whether it was reset.
     bool recoverIfNonFinite();
 
+    // The stages of post, each on its own, in the order post runs them: the forms that the block
+    // path's stages are held to one by one.
+
+    // The audio path ahead of the gain: the input after its gain and, where switched in, the audio
+    // high-pass.
+    double audioPath();
+
+    // The detector's value for the static curve: its signal, averaged with the link input where
+    // linked, and at the RMS position the running mean square of that.
+    double detected (double link);
+
+    // The level in dB of a detector value: a sample's peak or, at the RMS position, a mean square.
+    double levelDb (double value) const;
+
+    // The ballistics: the reduction applied for this sample, following the static curve's target.
+    double followTarget (double target);
+
+    // The colour stage for the gain-reduced sample y: the peak follower, the colour circuit (with
+    // its filters) and the drive follower behind the indicator; returns the shaped sample.
+    double shape (double y, double reduction);
+
+    // The output stage: the mix and bypass glides, the limited wet path at the output gain mixed
+    // with the dry sample, and the reduction meter's peak; returns the output sample.
+    double mixOut (double shaped, double reduction);
+
 private:
-    double detectorLevelDb (double d);
     double followStandard (double target);
     double followOpto (double target);
     double colour (double y, double reduction, double& distortion);

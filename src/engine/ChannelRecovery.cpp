@@ -1,6 +1,6 @@
 #include "engine/Channel.h"
 
-#include <initializer_list>
+#include <type_traits>
 
 namespace zbs
 {
@@ -9,13 +9,15 @@ bool Channel::recoverIfNonFinite()
 {
     // x - x is 0 for every finite x and NaN for an infinity or a NaN, so one sum tells.
     double sum = 0.0;
-    for (const Biquad* f : { &detHighPass, &detBandEmphasis, &audioHighPass1, &audioHighPass2,
-                             &dcBlocker, &colourLowPass, &lowBump })
-        sum += (f->s1 - f->s1) + (f->s2 - f->s2);
-
-    for (double x : { grDb, optoFast, optoSlow, optoMemory, rmsPower, peakFollower, driveFollower,
-                      audioIn, detectorIn, dryIn, prevSine, bypassGain, mixSmoothed, grPeak })
-        sum += x - x;
+    forEachCarried ([this, &sum] (Carrier, auto member) {
+        if constexpr (std::is_same_v<decltype (member), Biquad Channel::*>)
+        {
+            const Biquad& f = this->*member;
+            sum += (f.s1 - f.s1) + (f.s2 - f.s2);
+        }
+        else
+            sum += this->*member - this->*member;
+    });
 
     if (sum == 0.0)
         return false;

@@ -15,23 +15,46 @@ double Channel::pre (double x)
     audioIn = x * inputGain;
 
     double d = audioIn;
-    if ((settings.detectorMode & 1) != 0)
+    if (settings.detectorHighPass())
         d = detHighPass.process (d);
-    if ((settings.detectorMode & 2) != 0)
+    if (settings.bandEmphasis())
         d = detBandEmphasis.process (d);
 
     detectorIn = d;
     return d;
 }
 
-double Channel::detectorLevelDb (double d)
+double Channel::levelDb (double value) const
 {
-    if (settings.ratioIndex == 1)
+    if (settings.rmsDetection())
+        return 10.0 * std::log10 (rmsPowerFloor (value)) + 3.0;
+    return 20.0 * std::log10 (peakMagnitude (value));
+}
+
+double Channel::detected (double link)
+{
+    double d = detectorIn;
+    if (settings.linked())
+        d = (link + d) / 2.0;
+    if (settings.rmsDetection())
     {
-        rmsPower = rmsStep (rmsPower, d, onePole (attackTime + 0.004, sampleRate));
-        return 10.0 * std::log10 (rmsPowerFloor (rmsPower)) + 3.0;
+        rmsPower = rmsStep (rmsPower, d, rmsCoefficient (attackTime, sampleRate));
+        return rmsPower;
     }
-    return 20.0 * std::log10 (peakMagnitude (d));
+    return d;
+}
+
+double Channel::audioPath()
+{
+    double a = audioIn;
+    if (settings.audioHighPass())
+        a = audioHighPass2.process (audioHighPass1.process (a));
+    return a;
+}
+
+double Channel::followTarget (double target)
+{
+    return settings.optoBallistics() ? followOpto (target) : followStandard (target);
 }
 
 // Attack by the precomputed coefficient; the release speeds up as the reduction deepens.
@@ -40,7 +63,7 @@ double Channel::followStandard (double target)
     if (target > grDb)
         grDb = follow (grDb, target, attackCoeff);
     else
-        grDb = follow (grDb, target, releaseCoefficient (releaseShape (settings.ratioIndex), grDb, releaseTime, sampleRate));
+        grDb = follow (grDb, target, releaseCoefficient (releaseShape (settings), grDb, releaseTime, sampleRate));
     return grDb;
 }
 
@@ -70,14 +93,14 @@ double Channel::followOpto (double target)
 // Shapes the gain-reduced sample; distortion receives the estimated distortion as a fraction.
 double Channel::colour (double y, double reduction, double& distortion)
 {
-    if ((settings.audioMode & 4) != 0)
+    if (settings.dist3())
     {
         const double w = dist3Shape (y, reduction, std::sin (dist3SineArgument (y)));
         distortion = dist3Distortion (peakFollower, reduction);
         return lowBump.process (colourLowPass.process (dcBlocker.process (w)));
     }
 
-    if ((settings.audioMode & 2) != 0)
+    if (settings.dist2())
     {
         const double m = dist2SineArgument (y, reduction);
         const double s = std::sin (m);
@@ -95,42 +118,36 @@ double Channel::colour (double y, double reduction, double& distortion)
     return v;
 }
 
-double Channel::post (double link)
+double Channel::shape (double y, double reduction)
 {
-    double d = detectorIn;
-    if ((settings.detectorMode & 4) != 0)
-        d = (link + d) / 2.0;
-
-    double reduction = 0.0;
-    if (settings.ratioIndex == 0)
-    {
-        reduction = followStandard (0.0);
-    }
-    else
-    {
-        const double target = targetReduction (Curve (*this), detectorLevelDb (d));
-        reduction = settings.ratioIndex == 5 ? followOpto (target) : followStandard (target);
-    }
-
-    double a = audioIn;
-    if ((settings.audioMode & 1) != 0)
-        a = audioHighPass2.process (audioHighPass1.process (a));
-
-    const double y = a * std::pow (10.0, -reduction / 20.0);
     const double decay = followerDecay (sampleRate);
     peakFollower = followPeak (peakFollower, decay, std::abs (y));
 
     double distortion = 0.0;
     const double v = colour (y, reduction, distortion);
+    driveFollower = followPeak (driveFollower, decay, distortion);
+    return v;
+}
 
+double Channel::mixOut (double shaped, double reduction)
+{
     mixSmoothed = glideMix (mixSmoothed, (double) settings.mix, mixCoeff);
     bypassGain = rampBypass (bypassGain, settings.on, bypassStep);
 
-    const double out = mixOutput (dryIn, v, outputGain, bypassGain * mixSmoothed);
+    const double out = mixOutput (dryIn, shaped, outputGain, bypassGain * mixSmoothed);
 
     grPeak = std::max (grPeak, settings.on ? reduction : 0.0);
-    driveFollower = followPeak (driveFollower, decay, distortion);
     return out;
+}
+
+double Channel::post (double link)
+{
+    // Ratio 1:1 measures nothing: its reduction releases toward 0 dB.
+    const double target = ! settings.measures() ? 0.0 : targetReduction (Curve (*this), levelDb (detected (link)));
+    const double reduction = followTarget (target);
+
+    const double y = audioPath() * std::pow (10.0, -reduction / 20.0);
+    return mixOut (shape (y, reduction), reduction);
 }
 
 } // namespace zbs

@@ -15,6 +15,24 @@ struct ChannelSettings
     int detectorMode = 0; // bits: 1 = HP, 2 = Band Emphasis, 4 = Link
     float mix = 100.0f;
     bool on = true;
+
+    // The ratio positions with a detection or ballistics of their own: "1:1" measures nothing,
+    // "2:1" detects by RMS, "10:1 Opto" follows with the opto's envelopes, "Nuke" releases faster.
+    bool measures() const { return ratioIndex != 0; }
+    bool rmsDetection() const { return ratioIndex == 1; }
+    bool optoBallistics() const { return ratioIndex == 5; }
+    bool nukeRelease() const { return ratioIndex == 7; }
+
+    // The audio selector's circuits: Dist 3 where its bit is set, else Dist 2 where that one is.
+    bool audioHighPass() const { return (audioMode & 1) != 0; }
+    bool dist3() const { return (audioMode & 4) != 0; }
+    bool dist2() const { return ! dist3() && (audioMode & 2) != 0; }
+    bool filteredColour() const { return dist2() || dist3(); }
+
+    // The detector selector's filters and link.
+    bool detectorHighPass() const { return (detectorMode & 1) != 0; }
+    bool bandEmphasis() const { return (detectorMode & 2) != 0; }
+    bool linked() const { return (detectorMode & 4) != 0; }
 };
 
 // Field-by-field, floats compared exactly: any knob movement at all counts as a change.

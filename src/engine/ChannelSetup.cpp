@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <iterator>
+#include <type_traits>
 
 namespace zbs
 {
@@ -76,7 +76,7 @@ void Channel::configure (const ChannelSettings& s)
     releaseTime = std::pow (70.0, release / 10.0) * 0.05 / 2.3 * curve.releaseScale;
     attackCoeff = 1.0 - std::exp (-1.0 / (std::max (1e-6, attackTime) * fs));
 
-    const bool dist3 = (s.audioMode & 4) != 0;
+    const bool dist3 = s.dist3();
     filters::setHighPass2 (detHighPass, 2.0 * kPi * 100.0 / fs, 1.414);
     filters::setBell (detBandEmphasis, 2.0 * kPi * 6000.0 / fs, 1.8, 1.9952623149688795); // +12 dB
     filters::setHighPass1 (audioHighPass1, std::tan (142.5189469343623 / fs));           // 45.365 Hz
@@ -103,18 +103,12 @@ void Channel::reset (double oversampledRate)
 {
     sampleRate = oversampledRate;
 
-    for (Biquad* f : { &detHighPass, &detBandEmphasis, &audioHighPass1, &audioHighPass2,
-                       &dcBlocker, &colourLowPass, &lowBump })
-        f->clearState();
-
-    grDb = 0.0;
-    optoFast = 0.0;
-    optoSlow = 0.0;
-    optoMemory = 0.0;
-    rmsPower = 0.0;
-    peakFollower = 0.0;
-    driveFollower = 0.0;
-    prevSine = 0.0;
+    forEachCarried ([this] (Carrier, auto member) {
+        if constexpr (std::is_same_v<decltype (member), Biquad Channel::*>)
+            (this->*member).clearState();
+        else
+            this->*member = 0.0;
+    });
 
     bypassGain = 1.0;
     mixSmoothed = (double) settings.mix / 100.0;

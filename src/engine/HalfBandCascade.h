@@ -3,7 +3,7 @@
 #include "engine/IsaNamespace.h"
 #include "engine/StagedLoops.h"
 
-#include <xmmintrin.h>
+#include "engine/Intrinsics.h"
 
 #include <utility>
 

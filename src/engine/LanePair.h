@@ -1,15 +1,8 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "engine/Intrinsics.h"
 #include "engine/IsaNamespace.h"
-
-#include <emmintrin.h>
-#if defined(__SSE4_1__)
-#include <smmintrin.h>
-#endif
-#if defined(__AVX2__)
-#include <immintrin.h>
-#endif
 
 // Two doubles side by side, one per unit (lane 0 = A, lane 1 = B), for the block path's sequential
 // stages: both units advance together, each lane doing exactly the per-sample path's operations.
@@ -69,8 +62,11 @@ ZB_LANE_INLINE Pair stdMin (Pair a, Pair b) { return _mm_min_pd (b, a); }
 ZB_LANE_INLINE Pair stdMax (Pair a, Pair b) { return _mm_max_pd (b, a); }
 ZB_LANE_INLINE Pair abs (Pair a) { return _mm_andnot_pd (both (-0.0), a); }
 
-// a with the sign bit of s added to its own: for a >= +0, a with the sign of s.
-ZB_LANE_INLINE Pair withSignOf (Pair s, Pair a) { return _mm_xor_pd (_mm_and_pd (both (-0.0), s), a); }
+// z > 0 ? a : -a, NaN in z included (as the comparison fails), by flipping a's sign bit.
+ZB_LANE_INLINE Pair negatedUnlessPositive (Pair z, Pair a)
+{
+    return _mm_xor_pd (_mm_andnot_pd (_mm_cmpgt_pd (z, both (0.0)), both (-0.0)), a);
+}
 
 ZB_LANE_INLINE Pair load (const double* a, const double* b, int i) { return _mm_loadh_pd (_mm_load_sd (a + i), b + i); }
 ZB_LANE_INLINE void store (Pair p, double* a, double* b, int i)
@@ -115,7 +111,10 @@ ZB_LANE_INLINE Quad quadOf (double x) { return _mm256_set1_pd (x); }
 ZB_LANE_INLINE Quad stdMin (Quad a, Quad b) { return _mm256_min_pd (b, a); }
 ZB_LANE_INLINE Quad stdMax (Quad a, Quad b) { return _mm256_max_pd (b, a); }
 ZB_LANE_INLINE Quad abs (Quad a) { return _mm256_andnot_pd (quadOf (-0.0), a); }
-ZB_LANE_INLINE Quad withSignOf (Quad s, Quad a) { return _mm256_xor_pd (_mm256_and_pd (quadOf (-0.0), s), a); }
+ZB_LANE_INLINE Quad negatedUnlessPositive (Quad z, Quad a)
+{
+    return _mm256_xor_pd (_mm256_andnot_pd (_mm256_cmp_pd (z, quadOf (0.0), _CMP_GT_OQ), quadOf (-0.0)), a);
+}
 
 template <>
 struct Register<4>
@@ -161,6 +160,8 @@ template <int n>
 struct SectionStateOf
 {
     using V = typename Register<n>::type;
+
+    SectionStateOf() = default;
 
     template <typename Join, typename Half>
     SectionStateOf (Join join, const Half& a, const Half& b) : s1 (join (a.s1, b.s1)), s2 (join (a.s2, b.s2))

@@ -1,4 +1,5 @@
 #include "engine/ReleaseSeries.h"
+#include "engine/SampleMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,5 +78,29 @@ double ReleaseSeries<Degree>::anchorAt (double x, double fs, const Expansion& e)
 
 template class ReleaseSeries<5>;
 template class ReleaseSeries<6>;
+
+StandardReleaseSeries::Expansion standardReleaseExpansion (double base, double depth, double releaseTime, double g)
+{
+    StandardReleaseSeries::Expansion e;
+    const double e0 = std::exp (-g / 6.0);
+    e.tau[0] = (base + depth * e0) * releaseTime;
+    double term = depth * e0 * releaseTime;
+    for (int k = 1; k < StandardReleaseSeries::kTerms; ++k)
+    {
+        term *= -1.0 / (6.0 * k);
+        e.tau[k] = term;
+    }
+    e.maxReach = 6.0;
+    return e;
+}
+
+OptoReleaseSeries::Expansion optoReleaseExpansion (double scale, double memory)
+{
+    OptoReleaseSeries::Expansion e;
+    e.tau[0] = sample::optoSlowReleaseTime (scale, memory);
+    e.tau[1] = scale * 2.15;
+    e.maxReach = 0.05;
+    return e;
+}
 
 } // namespace zbs

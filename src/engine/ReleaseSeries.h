@@ -48,4 +48,11 @@ using OptoReleaseSeries = ReleaseSeries<5>;
 extern template class ReleaseSeries<5>;
 extern template class ReleaseSeries<6>;
 
+// The standard release time tau(g) = (base + depth exp(-g / 6)) releaseTime around a reduction of
+// g dB (see releaseScale).
+StandardReleaseSeries::Expansion standardReleaseExpansion (double base, double depth, double releaseTime, double g);
+
+// The opto's slow release time, linear in the memory (see optoSlowReleaseTime), around `memory`.
+OptoReleaseSeries::Expansion optoReleaseExpansion (double scale, double memory);
+
 } // namespace zbs

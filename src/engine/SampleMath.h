@@ -31,6 +31,8 @@ inline double limit (double x, double bound)
 inline double peakMagnitude (double d) { return std::abs (d) + 1e-10; }
 inline double rmsPowerFloor (double power) { return power + 1e-20; }
 inline double rmsStep (double power, double d, double coeff) { return power + coeff * (d * d - power); }
+// The mean square's smoother: the attack time plus 4 ms.
+inline double rmsCoefficient (double attackTime, double fs) { return onePole (attackTime + 0.004, fs); }
 
 // How a formula divides by a constant: as written (the per-sample path), or as a multiplication by
 // the reciprocal, at most one unit in the last place apart (the block path, where divisions would
@@ -94,9 +96,9 @@ struct ReleaseShape
     double base, depth;
 };
 
-inline ReleaseShape releaseShape (int ratioIndex)
+inline ReleaseShape releaseShape (const ChannelSettings& s)
 {
-    return ratioIndex == 7 ? ReleaseShape { 0.3, 0.7 } : ReleaseShape { 0.75, 0.25 };
+    return s.nukeRelease() ? ReleaseShape { 0.3, 0.7 } : ReleaseShape { 0.75, 0.25 };
 }
 
 inline double releaseScale (const ReleaseShape& shape, double grDb)
@@ -121,14 +123,24 @@ inline double optoAttackTime (double target, double attackTime)
 inline double optoFastReleaseTime (double rel) { return 0.06 * (1.0 + 0.1 * rel); }
 inline double optoSlowReleaseScale (double rel) { return 1.0 + 0.34 * rel; }
 inline double optoSlowReleaseTime (double scale, double memory) { return scale * (0.35 + 2.15 * memory); }
-inline double optoReduction (double fast, double slow) { return 0.4 * fast + 0.6 * slow; }
 
-// Charges toward 1 over 3 s while the reduction exceeds 2 dB, discharges over 8 s otherwise.
+// The opto's reduction is a blend of its two envelopes; its memory charges toward 1 over 3 s while
+// the reduction exceeds 2 dB, and discharges over 8 s otherwise.
+struct Opto
+{
+    static constexpr double fastShare = 0.4, slowShare = 0.6;
+    static constexpr double chargeAbove = 2.0;     // dB
+    static constexpr double chargeSeconds = 3.0;
+    static constexpr double dischargeRate = 0.125; // per second
+};
+
+inline double optoReduction (double fast, double slow) { return Opto::fastShare * fast + Opto::slowShare * slow; }
+
 inline double optoMemoryStep (double memory, double reduction, double invSampleRate)
 {
-    if (reduction > 2.0)
-        return memory + (1.0 - memory) * invSampleRate / 3.0;
-    return memory + -0.125 * memory * invSampleRate;
+    if (reduction > Opto::chargeAbove)
+        return memory + (1.0 - memory) * invSampleRate / Opto::chargeSeconds;
+    return memory + -Opto::dischargeRate * memory * invSampleRate;
 }
 
 // Peak and drive followers share an 80 ms decay.
@@ -146,6 +158,7 @@ struct Dist3
     static constexpr double quarterTurn = 1.57079633; // the argument's scale and bound
     static constexpr double unitSine = 1.5707963;     // the sine's divisor
     static constexpr double base = 0.03, slope = 0.004, cap = 20.0; // the even-order amount
+    static constexpr double peakCap = 1.2, square = 0.103;         // the distortion estimate
 };
 
 inline double dist3Amount (double reduction) { return Dist3::base + Dist3::slope * std::min (Dist3::cap, reduction); }
@@ -165,8 +178,8 @@ inline double dist3Shape (double y, double reduction, double sine)
 inline double dist3Distortion (double peak, double reduction)
 {
     const double k = dist3Amount (reduction);
-    const double p = std::min (1.2, Dist3::drive * peak);
-    return 0.103 * (p * p) + 0.5 * k * p;
+    const double p = std::min (Dist3::peakCap, Dist3::drive * peak);
+    return Dist3::square * (p * p) + 0.5 * k * p;
 }
 
 // Blends a share of the sine into x, the share following the mean of this and the previous sine.
@@ -176,34 +189,49 @@ inline double sineBlend (double x, double sine, double previousSine, double shar
     return (1.0 - b) * x + b * sine;
 }
 
-// "Dist 2": asymmetric (second-harmonic) shaping.
-inline double dist2Amount (double reduction) { return 0.02 + 0.011 * std::min (20.0, reduction); }
+// "Dist 2": asymmetric (second-harmonic) shaping. Its constants are shared with the block path's
+// form of its distortion estimate.
+struct Dist2
+{
+    static constexpr double limit = 1.5, share = 0.15;             // the input's bound, the sine's share
+    static constexpr double base = 0.02, slope = 0.011, cap = 20.0; // the even-order amount
+    static constexpr double peakCap = 1.5, square = 0.01;          // the distortion estimate
+};
+
+inline double dist2Amount (double reduction) { return Dist2::base + Dist2::slope * std::min (Dist2::cap, reduction); }
 
 inline double dist2SineArgument (double y, double reduction)
 {
-    const double u = limit (y, 1.5);
+    const double u = limit (y, Dist2::limit);
     return u + dist2Amount (reduction) * (u * u);
 }
 
 inline double dist2Shape (double argument, double sine, double previousSine)
 {
-    return sineBlend (argument, sine, previousSine, 0.15);
+    return sineBlend (argument, sine, previousSine, Dist2::share);
 }
 
 inline double dist2Distortion (double peak, double reduction)
 {
     const double k = dist2Amount (reduction);
-    const double p = std::min (1.5, peak);
-    return 0.5 * k * p + 0.01 * (p * p);
+    const double p = std::min (Dist2::peakCap, peak);
+    return 0.5 * k * p + Dist2::square * (p * p);
 }
 
-// Neither circuit: a faint sine blend without the filter chain.
-inline double faintSineArgument (double y) { return limit (y, 1.5); }
+// Neither circuit: a faint sine blend without the filter chain, its distortion estimate linear in
+// the peak.
+struct Faint
+{
+    static constexpr double limit = 1.5, share = 0.04;
+    static constexpr double peakCap = 1.5, perPeak = 0.0004;
+};
+
+inline double faintSineArgument (double y) { return limit (y, Faint::limit); }
 inline double faintShape (double argument, double sine, double previousSine)
 {
-    return sineBlend (argument, sine, previousSine, 0.04);
+    return sineBlend (argument, sine, previousSine, Faint::share);
 }
-inline double faintDistortion (double peak) { return 0.0004 * std::min (1.5, peak); }
+inline double faintDistortion (double peak) { return Faint::perPeak * std::min (Faint::peakCap, peak); }
 
 // Mix glide (one pole) and bypass ramp (linear, never passing its target).
 inline double glideMix (double smoothed, double mixPercent, double coeff)
@@ -221,11 +249,13 @@ inline double rampBypass (double gain, bool on, double step)
     return gain;
 }
 
-// The wet path is limited to +-2 before the output gain; `blend` is bypass gain times smoothed mix,
-// so 0 returns exactly the dry sample.
+// The wet path is limited to +-kWetLimit before the output gain; `blend` is bypass gain times
+// smoothed mix, so 0 returns exactly the dry sample.
+constexpr double kWetLimit = 2.0;
+
 inline double mixOutput (double dry, double shaped, double outputGain, double blend)
 {
-    const double wet = outputGain * limit (shaped, 2.0);
+    const double wet = outputGain * limit (shaped, kWetLimit);
     return dry + blend * (wet - dry);
 }
 

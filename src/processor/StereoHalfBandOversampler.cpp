@@ -2,7 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <emmintrin.h>
+#include "engine/Intrinsics.h"
 
 #include <algorithm>
 #include <type_traits>

@@ -1,6 +1,7 @@
 // The block path against the per-sample reference: the same units, settings and signals through
 // both, block after block, as the processor drives them.
 
+#include "BlockPathBuilds.h"
 #include "UnitDriver.h"
 #include "engine/BlockPath.h"
 #include "engine/UnitBlock.h"
@@ -195,21 +196,8 @@ void expectSamePaths (const zbs::blockpath::Table& build, uint64_t seed, bool st
     EXPECT_GT (largestReduction, 10.0);
 }
 
-// Each build of the block path this processor can run: the baseline one always, AVX2 where present.
-class BlockPath : public ::testing::TestWithParam<bool>
+class BlockPath : public EachBlockPathBuild
 {
-protected:
-    const zbs::blockpath::Table& build()
-    {
-        return GetParam() ? zbs::blockpath::avx2::table : zbs::blockpath::baseline::table;
-    }
-
-    void SetUp() override
-    {
-        __builtin_cpu_init();
-        if (GetParam() && ! (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma")))
-            GTEST_SKIP() << "no AVX2 here";
-    }
 };
 
 TEST_P (BlockPath, MatchesPerSamplePathInStereoWithEveryLinkRoute)
@@ -295,7 +283,6 @@ TEST_P (BlockPath, LevelsAroundTheCurvesFootReduceAsTheReferenceDoes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Builds, BlockPath, ::testing::Values (false, true),
-                          [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Baseline"; });
+INSTANTIATE_TEST_SUITE_P (Builds, BlockPath, ::testing::Values (false, true), blockPathBuildName);
 
 } // namespace
