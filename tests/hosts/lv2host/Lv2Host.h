@@ -25,6 +25,11 @@ struct PortInfo
     float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f; // undeclared bounds read as 0 and 1, the default as the minimum
     bool optional = false;              // lv2:connectionOptional
     uint32_t minimumSize = 0;           // atom ports: the buffer size the plug-in asks for, in bytes
+    std::vector<std::string> properties; // URIs of the port's lv2:portProperty values
+    std::string unit;                   // URI of the port's units:unit; empty when none
+    std::vector<std::pair<std::string, float>> scalePoints; // menu entries (label, value), by ascending value
+
+    bool hasProperty (const std::string& uri) const;
 };
 
 // A property the host may set with patch:Set messages (how JUCE plug-ins expose their parameters).
