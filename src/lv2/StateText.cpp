@@ -37,6 +37,9 @@ std::optional<juce::MemoryBlock> decodeStateText (const char* text, size_t size)
             return std::nullopt;
     }
 
+    if (numBytes == 0)
+        return std::nullopt;
+
     const auto* payload = dot + 1;
     const auto numChars = (size_t) (text + length - payload);
     if (numChars != (numBytes * 8 + 5) / 6)

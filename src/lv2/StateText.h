@@ -12,7 +12,7 @@ namespace zblv2
 juce::String encodeStateText (const juce::MemoryBlock& block);
 
 // The block a text of that form holds, or nothing when the text is not exactly of that form (a size that
-// is not a plain decimal, above the limit, or that disagrees with the characters after it; a character
+// is not a plain decimal, zero or above the limit, or that disagrees with the characters after it; a character
 // outside the alphabet). `size` bytes at most are read; a zero byte ends the text early.
 std::optional<juce::MemoryBlock> decodeStateText (const char* text, size_t size);
 

@@ -221,3 +221,27 @@ TEST_F (Lv2Stress, ExtremeFiniteLevelsGiveFiniteOutput)
     }
 }
 } // namespace
+
+// Instances made and destroyed one after another while their controls change every block and the stereo
+// link mirrors each change on the plug-in's message thread: a destroyed instance must leave nothing
+// behind that a mirror still under way could reach.
+TEST_F (Lv2Stress, InstancesComeAndGoWhileTheLinkMirrorsTheirControlChanges)
+{
+    constexpr uint32_t block = 256;
+    std::mt19937 random (21);
+    const auto tone = zbtest::steppedTone (48000.0, 4 * block);
+
+    for (int cycle = 0; cycle < 150; ++cycle)
+    {
+        auto plugin = host.instantiate (kUri, 48000.0, block);
+        ASSERT_TRUE (plugin->setControl ("link", 1.0f));
+        size_t position = 0;
+        float largest = 0.0f;
+
+        for (int b = 0; b < 4; ++b)
+        {
+            randomParameters (*plugin, random, "link");
+            ASSERT_TRUE (runBlock (*plugin, tone, position, block, false, random, largest)) << "cycle " << cycle;
+        }
+    }
+}

@@ -107,6 +107,19 @@ public:
     // Queue a patch:Set of a writable parameter for the next run; false for an unknown parameter.
     bool setParameter (const std::string& uri, float value);
 
+    // The plug-in's own state as its state interface stores it: each property's key URI with its value
+    // as text (string and chunk values alike); empty when the plug-in has no state interface or fails.
+    using Properties = std::vector<std::pair<std::string, std::string>>;
+    Properties saveProperties();
+
+    // Hands the properties (as strings) to the plug-in's state restore; returns the status it reports,
+    // or -1 when it has no state interface.
+    int restoreProperties (const Properties& properties);
+
+    // Loads a preset of the world as jalv and Ardour do: the plug-in's state restore, then the preset's
+    // port values onto the controls. False for an unknown preset.
+    bool loadPreset (const std::string& presetUri);
+
     // The value of the latency port after the last run; empty when the plug-in has none.
     std::optional<float> latency() const;
 
