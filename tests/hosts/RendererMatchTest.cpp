@@ -67,6 +67,15 @@ double rms (const std::vector<float>& x)
     return std::sqrt (sum / (double) x.size());
 }
 
+// The latency port holds its value once the plug-in has run.
+size_t reportedLatency (zbhost::Lv2Instance& plugin)
+{
+    plugin.run (0);
+    const auto latency = plugin.latency();
+    EXPECT_TRUE (latency.has_value());
+    return (size_t) latency.value_or (0.0f);
+}
+
 TEST (Lv2HostAndRenderer, ProduceTheSameOutputOnceAlignedByTheReportedLatency)
 {
     constexpr double rate = 48000.0;
@@ -85,11 +94,7 @@ TEST (Lv2HostAndRenderer, ProduceTheSameOutputOnceAlignedByTheReportedLatency)
     zbhost::Lv2Host host;
     host.loadBundle (ZB_LV2_BUNDLE);
     auto plugin = host.instantiate (ZB_LV2_URI, rate, 512);
-
-    // The latency port holds its value once the plug-in has run.
-    plugin->run (0);
-    ASSERT_TRUE (plugin->latency().has_value());
-    const auto latency = (size_t) *plugin->latency();
+    const auto latency = reportedLatency (*plugin);
 
     // Play the latency's worth of silence after the signal so its end comes out too.
     for (auto& channel : input.channels)
@@ -133,9 +138,7 @@ TEST (Lv2ApplyAndRenderer, ProduceTheSameSamplesAtTheSameSettingsOnceAligned)
     zbhost::Lv2Host host;
     host.loadBundle (ZB_LV2_BUNDLE);
     auto plugin = host.instantiate (ZB_LV2_URI, rate, 512);
-    plugin->run (0);
-    ASSERT_TRUE (plugin->latency().has_value());
-    const auto latency = (size_t) *plugin->latency();
+    const auto latency = reportedLatency (*plugin);
 
     zbtest::FloatWav stereo { rate, zbtest::steppedTone (rate, numSamples) };
     zbtest::writeFloatWav (scratch.file ("in.wav"), stereo);
