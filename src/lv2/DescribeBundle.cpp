@@ -151,7 +151,7 @@ juce::String uiDescription()
     juce::String t = kPrefixes;
     t << uriRef (zblv2::kUiSuffix) << "\n\ta ui:X11UI ;\n"
       << "\tlv2:requiredFeature ui:idleInterface , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-      << "\tlv2:optionalFeature ui:resize ;\n"
+      << "\tlv2:optionalFeature ui:resize , ui:noUserResize ;\n"
       << "\tlv2:extensionData ui:idleInterface , ui:resize .\n";
     return t;
 }

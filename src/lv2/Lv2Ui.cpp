@@ -4,6 +4,7 @@
 #include "lv2/Features.h"
 #include "lv2/Lv2Guard.h"
 #include "lv2/Lv2Plugin.h"
+#include "lv2/WindowHints.h"
 
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
@@ -44,6 +45,12 @@ public:
 
     bool hasEditor() const { return editor != nullptr; }
 
+    void announceSize()
+    {
+        if (isOnDesktop())
+            announceFixedSize (getWindowHandle(), getWidth(), getHeight());
+    }
+
     // The window takes the editor's size as it shows on screen (zoom included) and tells the host.
     void fitToEditor()
     {
@@ -61,6 +68,10 @@ private:
         if (wasResized)
             fitToEditor();
     }
+
+    // Each move or resize of the window rewrites its normal hints: they are announced again after it.
+    void moved() override { announceSize(); }
+    void resized() override { announceSize(); }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
@@ -81,6 +92,7 @@ public:
 
         window.addToDesktop (0, parent);
         window.setVisible (true);
+        window.announceSize();
 
         // The host may have missed the plug-in's own changes while no UI was open.
         writeChanges (true);

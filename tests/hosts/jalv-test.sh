@@ -5,43 +5,16 @@
 # Usage: jalv-test.sh BUNDLE_DIR PLUGIN_URI
 set -euo pipefail
 
+test_name=jalv-test
 bundle=$(realpath "$1")
 uri=$2
-scratch=$(mktemp -d)
-server="zb-jalv-$$"
-jackd_pid=""
-jalv_pid=""
-
-cleanup() {
-    exec 3>&- 2>/dev/null || true
-    for pid in $jalv_pid $jackd_pid; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "jalv-test: $*" >&2
-    echo "--- jalv output:" >&2
-    cat "$scratch/jalv.log" >&2 || true
-    exit 1
-}
-
-export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-export LV2_PATH=$(dirname "$bundle")
-timeout 60 jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 50); do
-    [ "$(jack_wait -c 2>/dev/null)" = running ] && break
-    sleep 0.1
-done
-[ "$(jack_wait -c 2>/dev/null)" = running ] || { cat "$scratch/jackd.log" >&2; fail "the JACK dummy server did not start"; }
+source "$(dirname "$0")/lv2-host-session.sh"
 
 mkfifo "$scratch/commands"
+# In the background before anything opens the pipe for writing, which its reading end waits for.
 timeout 60 stdbuf -oL jalv -c b_mix=55 "$uri" <"$scratch/commands" >"$scratch/jalv.log" 2>&1 &
 jalv_pid=$!
+started+=("$jalv_pid")
 exec 3>"$scratch/commands"
 
 # Waits until the log has grown by a whole control listing after line $1; prints the lines after $1.
@@ -102,4 +75,3 @@ expect_values "$(listing_after "$mark")" "after the preset" $(unit_values a_ 6 5
 echo "quit" >&3
 exec 3>&-
 wait "$jalv_pid" || fail "jalv exited with $?"
-jalv_pid=""
