@@ -124,6 +124,7 @@ TEST (Lv2HostAndRenderer, ProduceTheSameOutputOnceAlignedByTheReportedLatency)
     }
 }
 
+#ifdef ZB_LV2APPLY
 // lilv's command-line host offers the plug-in no features and runs it a sample at a time: with the
 // controls set on its command line it gives the renderer's output sample for sample.
 TEST (Lv2ApplyAndRenderer, ProduceTheSameSamplesAtTheSameSettingsOnceAligned)
@@ -178,5 +179,7 @@ TEST (Lv2ApplyAndRenderer, ProduceTheSameSamplesAtTheSameSettingsOnceAligned)
         EXPECT_EQ (differing, 0u) << "channel " << c << ", latency " << latency;
     }
 }
+
+#endif
 
 } // namespace
