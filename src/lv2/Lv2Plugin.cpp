@@ -100,7 +100,7 @@ float Lv2Plugin::plainValue (uint32_t index, float normalised) const
 
 void Lv2Plugin::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
-    if (index < 0 || index >= (int) kNumParameters)
+    if (index < 0 || index >= (int) kNumParameters || index == applyingHostValue.load())
         return;
 
     auto& p = parameters[(size_t) index];
@@ -146,28 +146,42 @@ void Lv2Plugin::takePortValues (uint32_t numSamples)
             continue;
 
         const float value = *p.port;
-        float written = p.writtenToHost.load();
+        float latest = p.writtenToHost.load();
+        const bool awaiting = ! std::isnan (latest);
 
-        if (! std::isnan (written))
+        if (awaiting)
         {
-            if (! sameValue (written, p.awaitedEcho))
+            if (! sameValue (latest, p.awaitedEcho))
             {
-                p.awaitedEcho = written;
+                p.awaitedEcho = latest;
                 p.samplesAwaited = 0;
             }
-
             p.samplesAwaited += numSamples;
-            if (value == written || p.samplesAwaited > echoTimeout)
-                p.writtenToHost.compare_exchange_strong (written, std::numeric_limits<float>::quiet_NaN());
+        }
 
-            p.lastPortValue = value;
+        const bool changed = ! sameValue (value, p.lastPortValue);
+        p.lastPortValue = value;
+
+        if (awaiting)
+        {
+            const bool timedOut = p.samplesAwaited > echoTimeout;
+            // The port holds the latest value written (echoed, or there already): the wait is over.
+            if (value == latest || timedOut)
+            {
+                p.writtenToHost.compare_exchange_strong (latest, std::numeric_limits<float>::quiet_NaN());
+                continue;
+            }
+            // An echo of an earlier value written: the processor already holds a newer one.
+            if (! changed || p.wasWritten (value))
+                continue;
+            // Any other value is the host's own change, which wins.
+            p.writtenToHost.compare_exchange_strong (latest, std::numeric_limits<float>::quiet_NaN());
+        }
+        else if (! changed)
+        {
             continue;
         }
 
-        if (sameValue (value, p.lastPortValue))
-            continue;
-
-        p.lastPortValue = value;
         if (adopt || ! std::isfinite (value))
             continue;
 
@@ -178,8 +192,11 @@ void Lv2Plugin::takePortValues (uint32_t numSamples)
 
         if (parameter.getValue() != normalised)
         {
+            // The framework tells processor listeners of this too: the host's own change is not noted.
+            applyingHostValue.store ((int) (&p - parameters.data()));
             parameter.setValue (normalised);
             parameter.sendValueChangedMessageToListeners (normalised);
+            applyingHostValue.store (-1);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "lv2/MessageLoop.h"
 
 #include <array>
+#include <limits>
 #include <atomic>
 #include <memory>
 
@@ -23,8 +24,9 @@ namespace zblv2
 // link's mirror, an edit in the editor) are not undone by an unchanged port. The host learns of those
 // changes through the UI: every one is noted here, and the UI's idle callback writes the noted values
 // to their ports through the host's write function, as a user's move on a control would be. Until the
-// host echoes such a value back on its port (or half a second has passed), a port change is taken as
-// an older echo and not applied, so a mirror never bounces back. After a state restore, the port values
+// host's port shows the latest value written (or half a second has passed), a port change to one of
+// the last values written is taken as an older echo and not applied, so a mirror never bounces back;
+// a change to any other value is the host's own and is applied. After a state restore, the port values
 // of the next run are adopted as they are: the host sets them from the same preset or session. When
 // the UI opens it writes every parameter's value, so a host that missed a change while it was closed
 // catches up.
@@ -56,7 +58,7 @@ public:
             if (! p.changed.exchange (false) && ! everything)
                 continue;
             const float value = everything ? plainValue (i, p.parameter->getValue()) : p.changedTo.load();
-            p.writtenToHost.store (value);
+            p.noteWritten (value);
             write (firstParameter + i, value);
         }
     }
@@ -81,7 +83,24 @@ private:
         uint32_t samplesAwaited = 0;              // audio thread
         std::atomic<bool> changed { false };      // the plug-in changed it since the UI last looked
         std::atomic<float> changedTo { 0.0f };
-        std::atomic<float> writtenToHost { std::numeric_limits<float>::quiet_NaN() }; // NaN: no echo awaited
+        std::atomic<float> writtenToHost { std::numeric_limits<float>::quiet_NaN() }; // the latest; NaN: no echo awaited
+        std::array<std::atomic<float>, 8> recentlyWritten {}; // the last values written, to tell echoes from host changes
+        std::atomic<uint32_t> nextRecent { 0 };
+
+        // UI thread: a value about to be written to the host's port.
+        void noteWritten (float value)
+        {
+            recentlyWritten[nextRecent.fetch_add (1) % recentlyWritten.size()].store (value);
+            writtenToHost.store (value);
+        }
+
+        bool wasWritten (float value) const
+        {
+            for (const auto& v : recentlyWritten)
+                if (v.load() == value)
+                    return true;
+            return false;
+        }
     };
 
     // The framework's runtime and its message thread outlive the processor; the processor is declared last.
@@ -97,6 +116,7 @@ private:
     const float* enabledPort = nullptr;
     float* latencyPort = nullptr;
     std::atomic<bool> adoptPortValues { false };
+    std::atomic<int> applyingHostValue { -1 }; // the parameter run() is setting from its port, if any
     bool prepared = false;
 
     juce::AudioBuffer<float> work;

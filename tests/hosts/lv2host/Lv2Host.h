@@ -120,6 +120,9 @@ public:
     // port values onto the controls. False for an unknown preset.
     bool loadPreset (const std::string& presetUri);
 
+    // The plug-in's own instance handle, as a UI with instance access receives it.
+    void* handle() const;
+
     // The value of the latency port after the last run; empty when the plug-in has none.
     std::optional<float> latency() const;
 

@@ -394,6 +394,8 @@ bool Lv2Instance::loadPreset (const std::string& presetUri)
     return true;
 }
 
+void* Lv2Instance::handle() const { return lilv_instance_get_handle (impl->instance); }
+
 double Lv2Instance::runCpuSeconds() const { return impl->cpuSeconds; }
 void Lv2Instance::resetRunCpuSeconds() { impl->cpuSeconds = 0.0; }
 
