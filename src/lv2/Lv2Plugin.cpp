@@ -315,7 +315,7 @@ const LV2_Descriptor descriptor {
 } // namespace
 } // namespace zblv2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
 {
     return index == 0 ? &zblv2::descriptor : nullptr;
 }

@@ -181,7 +181,7 @@ const LV2UI_Descriptor uiDescriptor {
 } // namespace
 } // namespace zblv2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
     return index == 0 ? &zblv2::uiDescriptor : nullptr;
 }
