@@ -1,10 +1,12 @@
 # Sourced by the tests that run LV2 hosts of the system: a scratch folder, the processes the test
 # starts (stopped in reverse order when it ends, however it ends), a failure that shows their logs,
-# and a JACK dummy server of the test's own for LV2_PATH's bundle.
+# a JACK dummy server of the test's own for LV2_PATH's bundle, and the scratch folder as HOME, so the
+# hosts' settings and caches never land in the real home.
 # Set before sourcing: test_name, bundle (absolute), uri.
 
 scratch=$(mktemp -d)
 started=()
+export HOME=$scratch XDG_CONFIG_HOME=$scratch/.config XDG_CACHE_HOME=$scratch/.cache XDG_DATA_HOME=$scratch/.local/share
 
 stop_started() {
     exec 3>&- 2>/dev/null || true
