@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The bundle's description checked against the LV2 specifications' own schemas by lv2_validate: no errors.
+# The bundle's description checked against LV2's own schemas by lv2_validate: no errors.
 # Usage: lv2-validate-test.sh BUNDLE_DIR
 set -euo pipefail
 report=$(lv2_validate "$1"/*.ttl 2>&1)
