@@ -16,9 +16,9 @@ std::vector<Contender> contenders (const std::string& ourUri)
     Contender heavy { "KQ-Zerbane heavy", ourUri, true, {}, {}, {}, MeterScale::none };
 
     for (const std::string unit : { "a_", "b_" })
-        heavy.parameters.insert (heavy.parameters.end(), { { unit + "ratio", 5.0f }, { unit + "audio", 5.0f }, { unit + "det", 7.0f } });
+        heavy.controls.insert (heavy.controls.end(), { { unit + "ratio", 5.0f }, { unit + "audio", 5.0f }, { unit + "det", 7.0f } });
 
-    heavy.parameters.push_back ({ "cables", 0.0f });
+    heavy.controls.push_back ({ "cables", 0.0f });
 
     return {
         ours,

@@ -4,6 +4,7 @@
 #include "SteppedTone.h"
 
 #include <gtest/gtest.h>
+#include <lv2/core/lv2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,6 @@ namespace
 {
 
 const std::string kUri = ZB_LV2_URI;
-
-std::string parameterUri (const std::string& id) { return kUri + ":" + id; }
 
 class Lv2Bundle : public testing::Test
 {
@@ -62,15 +61,22 @@ TEST_F (Lv2Bundle, DeclaresStereoMainBusesAndTheLinkInPair)
     EXPECT_EQ (groupNames (outputs), (std::vector<std::string> { "Output", "Output" }));
 
     for (const auto* p : inputs)
+    {
         EXPECT_FALSE (p->optional) << p->symbol;
+        EXPECT_EQ (p->hasProperty (LV2_CORE_PREFIX "isSideChain"), p->groupName == "Link In") << p->symbol;
+    }
 
-    EXPECT_EQ (info.portsOf (zbhost::PortType::atom, true).size(), 1u);
-    EXPECT_EQ (info.portsOf (zbhost::PortType::atom, false).size(), 1u);
+    // Parameters are control ports: no atom ports a host without patch messages could not serve.
+    EXPECT_TRUE (info.portsOf (zbhost::PortType::atom, true).empty());
+    EXPECT_TRUE (info.portsOf (zbhost::PortType::atom, false).empty());
 }
 
-TEST_F (Lv2Bundle, ExposesTheTwentyParametersWithTheirRanges)
+// Every parameter is an input control port named by the parameter's ID; besides them only the host's
+// bypass switch.
+TEST_F (Lv2Bundle, ExposesTheTwentyParametersAsControlPortsWithTheirRangesAndUnits)
 {
-    struct Expected { std::string label; float minimum, maximum, defaultValue; };
+    struct Expected { std::string label; float minimum, maximum, defaultValue; std::string unit = {}; };
+    const std::string percent = "http://lv2plug.in/ns/extensions/units#pc";
 
     std::map<std::string, Expected> expected;
 
@@ -86,25 +92,36 @@ TEST_F (Lv2Bundle, ExposesTheTwentyParametersWithTheirRanges)
         expected.emplace (prefix + "audio", Expected { name + "Audio", 0.0f, 5.0f, 0.0f });
         expected.emplace (prefix + "det", Expected { name + "Detector", 0.0f, 7.0f, 0.0f });
         expected.emplace (prefix + "on", Expected { name + "In", 0.0f, 1.0f, 1.0f });
-        expected.emplace (prefix + "mix", Expected { name + "Mix", 0.0f, 100.0f, 100.0f });
+        expected.emplace (prefix + "mix", Expected { name + "Mix", 0.0f, 100.0f, 100.0f, percent });
     }
 
     expected.emplace ("link", Expected { "Stereo Link", 0.0f, 1.0f, 0.0f });
     expected.emplace ("cables", Expected { "Link Cables", 0.0f, 2.0f, 0.0f });
 
     const auto info = host.describe (kUri);
-    ASSERT_EQ (info.parameters.size(), 20u);
+    const auto controls = info.portsOf (zbhost::PortType::control, true);
+    ASSERT_EQ (controls.size(), 21u);
 
     for (const auto& [id, e] : expected)
     {
-        const auto* p = info.findParameter (parameterUri (id));
+        const auto* p = info.findPort (id);
         ASSERT_NE (p, nullptr) << id;
 
-        EXPECT_EQ (p->label, e.label) << id;
+        EXPECT_EQ (p->type, zbhost::PortType::control) << id;
+        EXPECT_TRUE (p->isInput) << id;
+        EXPECT_EQ (p->name, e.label) << id;
         EXPECT_FLOAT_EQ (p->minimum, e.minimum) << id;
         EXPECT_FLOAT_EQ (p->maximum, e.maximum) << id;
         EXPECT_FLOAT_EQ (p->defaultValue, e.defaultValue) << id;
+        EXPECT_EQ (p->unit, e.unit) << id;
     }
+
+    const auto* enabled = info.findPort ("enabled");
+    ASSERT_NE (enabled, nullptr);
+    EXPECT_EQ (enabled->designation, LV2_CORE__enabled);
+    EXPECT_FLOAT_EQ (enabled->defaultValue, 1.0f);
+    for (const auto* toggle : { "a_on", "b_on", "link" })
+        EXPECT_TRUE (info.findPort (toggle)->hasProperty (LV2_CORE__toggled)) << toggle;
 }
 
 // Hosts that offer a choice as a menu send the entry's value as the plain parameter value.
@@ -115,14 +132,14 @@ TEST_F (Lv2Bundle, ChoiceMenusCarryTheirEntryIndex)
         { "b_audio", { "Norm", "HP", "Dist 2", "Dist 2 + HP", "Dist 3", "Dist 3 + HP" } },
         { "a_det", { "Norm", "HP", "Band Emphasis", "HP + Band", "Link", "Link + HP", "Link + Band", "Link + HP + Band" } },
         { "cables", { "Collegati", "Scollegati", "Sidechain esterno" } },
-        { "link", { "Off", "On" } },
     };
 
     const auto info = host.describe (kUri);
     for (const auto& [id, labels] : menus)
     {
-        const auto* p = info.findParameter (parameterUri (id));
+        const auto* p = info.findPort (id);
         ASSERT_NE (p, nullptr) << id;
+        EXPECT_TRUE (p->hasProperty (LV2_CORE__enumeration)) << id;
         ASSERT_EQ (p->scalePoints.size(), labels.size()) << id;
         for (size_t i = 0; i < labels.size(); ++i)
         {
@@ -166,7 +183,7 @@ TEST_F (Lv2Bundle, RunsBlocksOfAudioWithFiniteOutputAndASteadyLatency)
     EXPECT_GT (plugin->runCpuSeconds(), 0.0);
 }
 
-TEST_F (Lv2Bundle, CompressesAndFollowsParametersSentAsPatchMessages)
+TEST_F (Lv2Bundle, CompressesAndFollowsItsControlPorts)
 {
     constexpr double rate = 48000.0;
     const auto input = zbtest::steppedTone (rate, (size_t) rate);
@@ -178,11 +195,11 @@ TEST_F (Lv2Bundle, CompressesAndFollowsParametersSentAsPatchMessages)
 
     for (const auto* unit : { "a_", "b_" })
     {
-        ASSERT_TRUE (heavy->setParameter (parameterUri (std::string (unit) + "in"), 10.5f));
-        ASSERT_TRUE (heavy->setParameter (parameterUri (std::string (unit) + "ratio"), 7.0f));
+        ASSERT_TRUE (heavy->setControl (std::string (unit) + "in", 10.5f));
+        ASSERT_TRUE (heavy->setControl (std::string (unit) + "ratio", 7.0f));
     }
 
-    EXPECT_FALSE (heavy->setParameter (parameterUri ("no_such_parameter"), 1.0f));
+    EXPECT_FALSE (heavy->setControl ("no_such_parameter", 1.0f));
     const auto atHeavy = zbtest::runThrough (*heavy, input);
 
     EXPECT_GT (maxAbsDifference (atDefaults, input), 1.0e-3);

@@ -73,7 +73,7 @@ TEST (InstalledLv2, IsTheOnlyPluginOnLv2PathAndProcessesAudio)
 
     const auto info = host.describe (ZB_LV2_URI);
     EXPECT_EQ (info.name, "KQ-Zerbane");
-    EXPECT_EQ (info.parameters.size(), 20u);
+    EXPECT_EQ (info.portsOf (zbhost::PortType::control, true).size(), 21u); // the 20 parameters and the host's bypass
 
     constexpr double rate = 48000.0;
     auto plugin = host.instantiate (ZB_LV2_URI, rate, 512);

@@ -56,6 +56,7 @@ $vst3/KQ-Zerbane.vst3/Contents/$arch_dir/KQ-Zerbane.so
 $lv2/KQ-Zerbane.lv2/dsp.ttl
 $lv2/KQ-Zerbane.lv2/libKQ-Zerbane.so
 $lv2/KQ-Zerbane.lv2/manifest.ttl
+$lv2/KQ-Zerbane.lv2/presets.ttl
 $lv2/KQ-Zerbane.lv2/ui.ttl
 $prefix/bin/KQ-Zerbane
 $prefix/bin/kq-zerbane-render

@@ -1,5 +1,5 @@
 // The shipped LV2 bundle in the lilv host: every rate case with runs of every length up to the promised
-// maximum, random parameter messages, each cable setting with "Link In" fed or silent, and the run
+// maximum, random control values, each cable setting with "Link In" fed or silent, and the run
 // watched for allocations and system calls.
 
 #include "support/AudioThreadProbe.h"
@@ -9,6 +9,7 @@
 #include "hosts/SteppedTone.h"
 
 #include <gtest/gtest.h>
+#include <lv2/core/lv2.h>
 
 #include <sys/syscall.h>
 
@@ -29,16 +30,17 @@ protected:
     // Every parameter of the bundle set to a random value of its range (menus to one of their entries).
     void randomParameters (zbhost::Lv2Instance& plugin, std::mt19937& random, const std::string& except = {})
     {
-        for (const auto& p : plugin.info().parameters)
+        for (const auto* control : plugin.info().portsOf (zbhost::PortType::control, true))
         {
-            if (p.uri == except)
+            const auto& p = *control;
+            if (p.symbol == except || p.designation == LV2_CORE__enabled)
                 continue;
 
             std::uniform_real_distribution<float> within (p.minimum, p.maximum);
             float value = within (random);
             if (! p.scalePoints.empty())
                 value = p.scalePoints[random() % p.scalePoints.size()].second;
-            ASSERT_TRUE (plugin.setParameter (p.uri, value)) << p.uri;
+            ASSERT_TRUE (plugin.setControl (p.symbol, value)) << p.symbol;
         }
     }
 
@@ -71,7 +73,7 @@ bool runBlock (zbhost::Lv2Instance& plugin, const std::vector<std::vector<float>
 TEST_F (Lv2Stress, EveryRateRunLengthAndCableSettingGivesFiniteAudioAndTheLatencyFromTheFirstRun)
 {
     std::mt19937 random (5);
-    const auto cables = kUri + ":cables";
+    const std::string cables = "cables";
 
     for (const auto& c : zbstress::rateCases())
         for (int setting = 0; setting < 3; ++setting)
@@ -82,7 +84,7 @@ TEST_F (Lv2Stress, EveryRateRunLengthAndCableSettingGivesFiniteAudioAndTheLatenc
                 const auto tone = zbtest::steppedTone (c.rate, (size_t) c.rate / 2);
 
                 randomParameters (*plugin, random, cables);
-                ASSERT_TRUE (plugin->setParameter (cables, (float) setting));
+                ASSERT_TRUE (plugin->setControl (cables, (float) setting));
 
                 size_t position = 0;
                 float largest = 0.0f;
@@ -103,7 +105,7 @@ TEST_F (Lv2Stress, EveryRateRunLengthAndCableSettingGivesFiniteAudioAndTheLatenc
             }
 }
 
-TEST_F (Lv2Stress, RunMakesNoAllocationOrSystemCallAndTakesOnlyTheWrappersCallbackLock)
+TEST_F (Lv2Stress, RunMakesNoAllocationSystemCallOrLock)
 {
     // The lilv host times each run with the thread's CPU clock, a system call of its own.
     const std::initializer_list<long> hostCalls { SYS_clock_gettime };
@@ -114,14 +116,13 @@ TEST_F (Lv2Stress, RunMakesNoAllocationOrSystemCallAndTakesOnlyTheWrappersCallba
         SCOPED_TRACE (c.name());
         auto plugin = host.instantiate (kUri, c.rate, (uint32_t) c.longestBlock());
         const auto tone = zbtest::steppedTone (c.rate, (size_t) c.longestBlock());
-        ASSERT_TRUE (plugin->setParameter (kUri + ":cables", 2.0f));
-        ASSERT_TRUE (plugin->setParameter (kUri + ":a_det", 7.0f));
+        ASSERT_TRUE (plugin->setControl ("cables", 2.0f));
+        ASSERT_TRUE (plugin->setControl ("a_det", 7.0f));
         float largest = 0.0f;
         size_t position = 0;
         runBlock (*plugin, tone, position, (uint32_t) c.longestBlock(), true, random, largest); // the messages arrive
 
-        // The framework's LV2 wrapper resizes its own buffer to each run, and allocates when a run is longer than
-        // the one before: the runs go from the longest down, so every allocation counted would be ours.
+        // From the longest run down, so that a buffer grown to each run would show as an allocation.
         auto blocks = c.blocks;
         std::sort (blocks.rbegin(), blocks.rend());
 
@@ -136,22 +137,20 @@ TEST_F (Lv2Stress, RunMakesNoAllocationOrSystemCallAndTakesOnlyTheWrappersCallba
             probe.keep (runs);
         }, hostCalls);
 
-        // The framework's LV2 wrapper holds the processor's callback lock (uncontended) around each block.
         EXPECT_TRUE (quiet.finished) << quiet.describe();
         EXPECT_EQ (quiet.kept, (double) c.blocks.size());
         EXPECT_EQ (quiet.allocations, 0) << quiet.describe();
         EXPECT_EQ (quiet.syscallCount, 0) << quiet.describe();
-        EXPECT_EQ (quiet.locks, (int) c.blocks.size()) << quiet.describe();
+        EXPECT_EQ (quiet.locks, 0) << quiet.describe();
 
-        // Parameter messages with the link off are taken in the run too, still without the system. One
-        // round first, so the host's message queue already has its room.
-        randomParameters (*plugin, random, kUri + ":link");
+        // Control changes with the link off are taken in the run too, still without the system.
+        randomParameters (*plugin, random, "link");
         plugin->run ((uint32_t) c.longestBlock());
         const auto automated = zbprobe::watch ([&] (zbprobe::Probe& probe)
         {
             for (int n : blocks)
             {
-                randomParameters (*plugin, random, kUri + ":link");
+                randomParameters (*plugin, random, "link");
                 probe.measure ([&] { plugin->run ((uint32_t) n); });
             }
         }, hostCalls);
@@ -174,7 +173,7 @@ TEST_F (Lv2Stress, OutputIsFiniteAgainFromTheBlockAfterANonFiniteOne)
     {
         SCOPED_TRACE ("cables " + std::to_string (setting));
         auto plugin = host.instantiate (kUri, rate, block);
-        ASSERT_TRUE (plugin->setParameter (kUri + ":cables", (float) setting));
+        ASSERT_TRUE (plugin->setControl ("cables", (float) setting));
         size_t position = 0;
         float largest = 0.0f;
 
@@ -206,7 +205,7 @@ TEST_F (Lv2Stress, ExtremeFiniteLevelsGiveFiniteOutput)
     {
         SCOPED_TRACE ("cables " + std::to_string (setting));
         auto plugin = host.instantiate (kUri, 48000.0, block);
-        ASSERT_TRUE (plugin->setParameter (kUri + ":cables", (float) setting));
+        ASSERT_TRUE (plugin->setControl ("cables", (float) setting));
 
         for (int b = 0; b < 8; ++b)
         {
@@ -222,3 +221,27 @@ TEST_F (Lv2Stress, ExtremeFiniteLevelsGiveFiniteOutput)
     }
 }
 } // namespace
+
+// Instances made and destroyed one after another while their controls change every block and the stereo
+// link mirrors each change on the plug-in's message thread: a destroyed instance must leave nothing
+// behind that a mirror still under way could reach.
+TEST_F (Lv2Stress, InstancesComeAndGoWhileTheLinkMirrorsTheirControlChanges)
+{
+    constexpr uint32_t block = 256;
+    std::mt19937 random (21);
+    const auto tone = zbtest::steppedTone (48000.0, 4 * block);
+
+    for (int cycle = 0; cycle < 150; ++cycle)
+    {
+        auto plugin = host.instantiate (kUri, 48000.0, block);
+        ASSERT_TRUE (plugin->setControl ("link", 1.0f));
+        size_t position = 0;
+        float largest = 0.0f;
+
+        for (int b = 0; b < 4; ++b)
+        {
+            randomParameters (*plugin, random, "link");
+            ASSERT_TRUE (runBlock (*plugin, tone, position, block, false, random, largest)) << "cycle " << cycle;
+        }
+    }
+}

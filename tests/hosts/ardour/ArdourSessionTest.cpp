@@ -323,19 +323,6 @@ TEST_P (ArdourProgramAndTweak, ReopenAsSavedAndExportWhatTheRendererGives)
     expectSameAsRendered (exported ("reopened"), render (kSteps));
 }
 
-// The LV2 bundle as the framework builds it today has no control ports: Ardour chooses a preset but can
-// neither show nor set a parameter. Its session reopens with the preset and exports what the renderer gives.
-class ArdourProgram : public ArdourSession
-{
-};
-
-TEST_P (ArdourProgram, ReopensAsSavedAndExportsWhatTheRendererGives)
-{
-    createSession ({ kProgramStep });
-    reopenAndExport();
-    expectSameAsRendered (exported ("reopened"), render ({ kProgramStep }));
-}
-
 // The host's bypass keeps the track where Ardour's latency compensation puts it: the export is the music
 // itself, sample for sample, whether Ardour takes the plug-in out through its own bypass or deactivates it.
 class ArdourBypass : public ArdourSession
@@ -361,10 +348,6 @@ const Format kLv2 { "Lv2", "lv2", ZB_LV2_URI, ZB_LV2_BUNDLE, false };
 const auto formatName = [] (const auto& info) { return std::string (info.param.name); };
 
 INSTANTIATE_TEST_SUITE_P (Formats, ArdourBypass, testing::Values (kVst3, kLv2), formatName);
-INSTANTIATE_TEST_SUITE_P (Formats, ArdourProgramAndTweak, testing::Values (kVst3), formatName);
-INSTANTIATE_TEST_SUITE_P (Formats, ArdourProgram, testing::Values (kLv2), formatName);
-
-// Needs the LV2 build with a control port for each parameter, named as the parameter; enabled with it.
-INSTANTIATE_TEST_SUITE_P (DISABLED_ControlPorts, ArdourProgramAndTweak, testing::Values (kLv2), formatName);
+INSTANTIATE_TEST_SUITE_P (Formats, ArdourProgramAndTweak, testing::Values (kVst3, kLv2), formatName);
 
 } // namespace

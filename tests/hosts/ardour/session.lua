@@ -25,22 +25,37 @@ local function plugin_insert ()
   return insert
 end
 
-local function print_values (insert)
+-- Calls fn (n, label) for each control the host's Lua API addresses by its index n: the plug-in's
+-- control ports in port order, which for an LV2 leaves out the audio ports among them.
+local function for_each_control (insert, fn)
   local plugin = insert:plugin (0)
-  for i = 0, plugin:parameter_count () - 1 do
-    local value = ARDOUR.LuaAPI.get_plugin_insert_param (insert, i, false)
-    print (string.format ("value %d %s %.9g", i, plugin:parameter_label (i), value))
+  local n = 0
+  for port = 0, plugin:parameter_count () - 1 do
+    if plugin:parameter_is_control (port) then
+      if plugin:parameter_is_input (port) then
+        fn (n, plugin:parameter_label (port))
+      end
+      n = n + 1
+    end
   end
 end
 
+local function print_values (insert)
+  for_each_control (insert, function (n, label)
+    local value = ARDOUR.LuaAPI.get_plugin_insert_param (insert, n, false)
+    print (string.format ("value %d %s %.9g", n, label, value))
+  end)
+end
+
 local function parameter_index (insert, name)
-  local plugin = insert:plugin (0)
-  for i = 0, plugin:parameter_count () - 1 do
-    if plugin:parameter_label (i) == name then
-      return i
+  local found
+  for_each_control (insert, function (n, label)
+    if label == name then
+      found = n
     end
-  end
-  error ("no parameter " .. name)
+  end)
+  assert (found, "no parameter " .. name)
+  return found
 end
 
 local function export (folder, frames, preset)

@@ -19,13 +19,17 @@ namespace
     constexpr const char* kRdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
     constexpr const char* kRdfValue = "http://www.w3.org/1999/02/22-rdf-syntax-ns#value";
 
-    float numberOr (const Node& node, float fallback)
+    constexpr const char* kUnitsUnit = "http://lv2plug.in/ns/extensions/units#unit";
+
+    float numberOr (const LilvNode* node, float fallback)
     {
-        if (node && (lilv_node_is_float (node.get()) || lilv_node_is_int (node.get())))
-            return lilv_node_as_float (node.get());
+        if (node != nullptr && (lilv_node_is_float (node) || lilv_node_is_int (node)))
+            return lilv_node_as_float (node);
 
         return fallback;
     }
+
+    float numberOr (const Node& node, float fallback) { return numberOr (node.get(), fallback); }
 
     PortType typeOf (const Lv2Host::State& s, const LilvPlugin* plugin, const LilvPort* port)
     {
@@ -65,6 +69,22 @@ namespace
         info.maximum = std::isnan (maximum) ? 1.0f : maximum;
         info.defaultValue = std::isnan (defaultValue) ? info.minimum : defaultValue;
         info.minimumSize = (uint32_t) numberOr (Node (lilv_port_get (plugin, port, s.uri (LV2_RESIZE_PORT__minimumSize).get())), 0.0f);
+        info.unit = Node (lilv_port_get (plugin, port, s.uri (kUnitsUnit).get())).str();
+
+        auto* properties = lilv_port_get_properties (plugin, port);
+        LILV_FOREACH (nodes, it, properties)
+            info.properties.emplace_back (lilv_node_as_string (lilv_nodes_get (properties, it)));
+        lilv_nodes_free (properties);
+
+        auto* points = lilv_port_get_scale_points (plugin, port);
+        LILV_FOREACH (scale_points, it, points)
+        {
+            const auto* point = lilv_scale_points_get (points, it);
+            info.scalePoints.emplace_back (lilv_node_as_string (lilv_scale_point_get_label (point)),
+                                           numberOr (lilv_scale_point_get_value (point), std::nanf ("")));
+        }
+        lilv_scale_points_free (points);
+        std::sort (info.scalePoints.begin(), info.scalePoints.end(), [] (const auto& a, const auto& b) { return a.second < b.second; });
         return info;
     }
 
@@ -201,6 +221,11 @@ const PortInfo* PluginInfo::findPort (const std::string& symbol) const
 {
     const auto it = std::find_if (ports.begin(), ports.end(), [&] (const auto& p) { return p.symbol == symbol; });
     return it != ports.end() ? &*it : nullptr;
+}
+
+bool PortInfo::hasProperty (const std::string& uri) const
+{
+    return std::find (properties.begin(), properties.end(), uri) != properties.end();
 }
 
 const ParameterInfo* PluginInfo::findParameter (const std::string& uri) const

@@ -25,6 +25,11 @@ struct PortInfo
     float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f; // undeclared bounds read as 0 and 1, the default as the minimum
     bool optional = false;              // lv2:connectionOptional
     uint32_t minimumSize = 0;           // atom ports: the buffer size the plug-in asks for, in bytes
+    std::vector<std::string> properties; // URIs of the port's lv2:portProperty values
+    std::string unit;                   // URI of the port's units:unit; empty when none
+    std::vector<std::pair<std::string, float>> scalePoints; // menu entries (label, value), by ascending value
+
+    bool hasProperty (const std::string& uri) const;
 };
 
 // A property the host may set with patch:Set messages (how JUCE plug-ins expose their parameters).
@@ -101,6 +106,22 @@ public:
 
     // Queue a patch:Set of a writable parameter for the next run; false for an unknown parameter.
     bool setParameter (const std::string& uri, float value);
+
+    // The plug-in's own state as its state interface stores it: each property's key URI with its value
+    // as text (string and chunk values alike); empty when the plug-in has no state interface or fails.
+    using Properties = std::vector<std::pair<std::string, std::string>>;
+    Properties saveProperties();
+
+    // Hands the properties (as strings) to the plug-in's state restore; returns the status it reports,
+    // or -1 when it has no state interface.
+    int restoreProperties (const Properties& properties);
+
+    // Loads a preset of the world as jalv and Ardour do: the plug-in's state restore, then the preset's
+    // port values onto the controls. False for an unknown preset.
+    bool loadPreset (const std::string& presetUri);
+
+    // The plug-in's own instance handle, as a UI with instance access receives it.
+    void* handle() const;
 
     // The value of the latency port after the last run; empty when the plug-in has none.
     std::optional<float> latency() const;

@@ -6,6 +6,7 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
 
 #include <algorithm>
 #include <ctime>
@@ -312,6 +313,88 @@ void Lv2Instance::run (uint32_t numSamples)
     lilv_instance_run (impl->instance, numSamples);
     impl->cpuSeconds += threadCpuSeconds() - start;
 }
+
+Lv2Instance::Properties Lv2Instance::saveProperties()
+{
+    const auto* state = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (impl->instance, LV2_STATE__interface));
+    if (state == nullptr)
+        return {};
+
+    struct Saved
+    {
+        UridMap& urids;
+        Properties properties;
+    } saved { impl->host->urids, {} };
+
+    const auto store = [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t, uint32_t)
+    {
+        auto& s = *static_cast<Saved*> (handle);
+        auto text = std::string (static_cast<const char*> (value), size);
+        if (! text.empty() && text.back() == '\0')
+            text.pop_back();
+        s.properties.emplace_back (s.urids.unmap (key), text);
+        return LV2_STATE_SUCCESS;
+    };
+
+    if (state->save (lilv_instance_get_handle (impl->instance), store, &saved, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr)
+        != LV2_STATE_SUCCESS)
+        return {};
+
+    return saved.properties;
+}
+
+int Lv2Instance::restoreProperties (const Properties& properties)
+{
+    const auto* state = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (impl->instance, LV2_STATE__interface));
+    if (state == nullptr)
+        return -1;
+
+    struct Given
+    {
+        UridMap& urids;
+        const Properties& properties;
+        LV2_URID stringType;
+    } given { impl->host->urids, properties, impl->host->urids.map (LV2_ATOM__String) };
+
+    const auto retrieve = [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
+    {
+        auto& g = *static_cast<Given*> (handle);
+        for (const auto& [uri, value] : g.properties)
+        {
+            if (g.urids.map (uri.c_str()) != key)
+                continue;
+            *size = value.size() + 1;
+            *type = g.stringType;
+            *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+            return value.c_str();
+        }
+        return nullptr;
+    };
+
+    return state->restore (lilv_instance_get_handle (impl->instance), retrieve, &given, 0, nullptr);
+}
+
+bool Lv2Instance::loadPreset (const std::string& presetUri)
+{
+    auto* world = impl->host->world;
+    const Node uri (lilv_new_uri (world, presetUri.c_str()));
+    lilv_world_load_resource (world, uri.get()); // presets live in files of their own, read on demand
+    auto* state = lilv_state_new_from_world (world, impl->host->urids.mapFeature(), uri.get());
+    if (state == nullptr)
+        return false;
+
+    const auto setPort = [] (const char* symbol, void* self, const void* value, uint32_t size, uint32_t)
+    {
+        if (size == sizeof (float))
+            static_cast<Lv2Instance*> (self)->setControl (symbol, *static_cast<const float*> (value));
+    };
+
+    lilv_state_restore (state, impl->instance, setPort, this, 0, nullptr);
+    lilv_state_free (state);
+    return true;
+}
+
+void* Lv2Instance::handle() const { return lilv_instance_get_handle (impl->instance); }
 
 double Lv2Instance::runCpuSeconds() const { return impl->cpuSeconds; }
 void Lv2Instance::resetRunCpuSeconds() { impl->cpuSeconds = 0.0; }
