@@ -114,7 +114,7 @@ bool load (juce::AudioProcessor& processor, const juce::String& pluginName, cons
     if (! file.loadFileAsData (bytes))
         return false;
 
-    const auto sound = zbxml::parseWrittenXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    const auto sound = zbxml::parseDocument (static_cast<const char*> (bytes.getData()), bytes.getSize());
     juce::MemoryBlock state;
 
     if (sound == nullptr || ! sound->getTagName().equalsIgnoreCase (kTag)

@@ -10,25 +10,6 @@ const juce::Identifier kParamType { "PARAM" }; // the value-tree state's own chi
 const juce::Identifier kIdProperty { "id" };
 const juce::Identifier kValueProperty { "value" };
 
-constexpr uint32_t kXmlMagic = 0x21324356; // "VC2!", the framework's binary XML tag
-
-// The framework's binary XML form: magic, text length, text. The text is copied into its own
-// zero-terminated buffer, so a blob cut inside a multi-byte character is never read past its end.
-std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != kXmlMagic)
-        return {};
-
-    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (storedLength <= 0)
-        return {};
-
-    const auto textLength = (size_t) juce::jmin (sizeInBytes - 8, storedLength);
-    juce::MemoryBlock text (textLength + 1, true);
-    text.copyFrom (juce::addBytesToPointer (data, 8), 0, textLength);
-    return zbxml::parseWrittenXml (static_cast<const char*> (text.getData()), textLength);
-}
-
 // A copy in which every property name occurs once, with the value a lookup finds (the first): an element
 // that repeats an attribute decodes to a tree whose lookups and saves would disagree.
 juce::ValueTree withoutRepeatedProperties (const juce::ValueTree& source)
@@ -124,7 +105,7 @@ void ZBProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZBProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = xmlFromBlob (data, sizeInBytes);
+    const auto xml = zbxml::parseBlob (data, (size_t) juce::jmax (0, sizeInBytes)).xml;
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 

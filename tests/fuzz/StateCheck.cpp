@@ -43,16 +43,16 @@ std::string checkOutcome (const Snapshot& before, ZBProcessor& processor, bool m
             return "parameter " + p->getName (64).toStdString() + " left its range: " + std::to_string (p->getValue());
 
     const auto after = snapshot (processor);
-
-    if (after == before)
-        return {};
-
-    if (mustBeUnchanged)
+    if (mustBeUnchanged && after != before)
         return "a refused input changed the processor";
 
+    // Whatever the input left behind, what the processor now writes restores to the same settings in a
+    // processor that held others (a name it kept but writes differently would lose the whole session).
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
     auto other = baselineProcessor();
+    if (snapshot (*other) == after)
+        other = std::make_unique<ZBProcessor>();
     other->setStateInformation (saved.getData(), (int) saved.getSize());
     deliverMessages();
 

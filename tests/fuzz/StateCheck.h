@@ -28,6 +28,6 @@ std::unique_ptr<ZBProcessor> baselineProcessor();
 void deliverMessages();
 
 // Judges the processor after an input: every value finite and in range; unchanged when the input
-// was to be refused; and anything it took in survives a save and a restore into another processor exactly.
+// was to be refused; and what it then saves restores into another processor to exactly its settings.
 std::string checkOutcome (const Snapshot& before, ZBProcessor& processor, bool mustBeUnchanged);
 } // namespace zbfuzz
