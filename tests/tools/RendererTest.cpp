@@ -1,3 +1,4 @@
+#include "presets/SoundFiles.h"
 #include "processor/ZBProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -369,5 +372,76 @@ TEST_F (Renderer, BadInputFailsAndLeavesEveryFileAsItWas)
         EXPECT_NE (run.exitCode, 0) << c.name;
         EXPECT_TRUE (run.output.contains (c.message)) << c.name << ": " << run.output;
         EXPECT_TRUE (folderContents() == before) << c.name << " changed the folder";
+    }
+}
+
+// The renderer's --sound and the SUONI menu read sound files with one loader: a file either loads in both or
+// is refused by both, the renderer naming the reason; none of them crashes, hangs or exhausts memory.
+TEST_F (Renderer, SoundFilesLoadWhereTheMenuLoadsThem)
+{
+    writeAudio (dir.getChildFile ("in.wav"), music (2, 48000.0, 0.1, 0.5f), 48000.0, 24);
+
+    ZBProcessor source;
+    auto* out = source.apvts.getParameter ("a_out");
+    out->setValueNotifyingHost (out->convertTo0to1 (7.5f));
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    const auto payload = state.toBase64Encoding();
+    const auto withState = [] (juce::MemoryBlock blob, size_t offset, std::initializer_list<uint8_t> replacement)
+    {
+        for (auto b : replacement)
+            blob[offset++] = (char) b;
+        return "<KQSUONO>" + blob.toBase64Encoding() + "</KQSUONO>";
+    };
+
+    const std::pair<const char*, juce::String> files[] = {
+        { "as saved", "<KQSUONO plugin=\"KQ-Zerbane\" name=\"x\">" + payload + "</KQSUONO>" },
+        { "payload over lines", "<KQSUONO>\r\n" + payload.substring (0, 40) + "\r\n" + payload.substring (40) + "\r\n</KQSUONO>" },
+        { "leading comment and mark", juce::String::fromUTF8 ("\xEF\xBB\xBF<!-- x --><KQSUONO>") + payload + "</KQSUONO>" },
+        { "negative count", "<KQSUONO>-5.AAAA</KQSUONO>" },
+        { "count of 3000000000", "<KQSUONO>3000000000.AAAA</KQSUONO>" },
+        { "count of 4294967295", "<KQSUONO>4294967295.AAAA</KQSUONO>" },
+        { "instruction inside the payload", "<KQSUONO>ab<?pi x?>cd</KQSUONO>" },
+        { "nested 200,000 deep", "<KQSUONO>" + juce::String::repeatedString ("<x>", 200000) + juce::String::repeatedString ("</x>", 200000) + "</KQSUONO>" },
+        { "truncated payload", "<KQSUONO>" + payload.dropLastCharacters (5) + "</KQSUONO>" },
+        { "bad characters", "<KQSUONO>" + payload.replaceCharacter ('A', '/') + "</KQSUONO>" },
+        { "state with a wrong magic number", withState (state, 0, { 'V', 'C', '3', '!' }) },
+        { "state with a negative length", withState (state, 4, { 0, 0, 0, 0x80 }) },
+    };
+
+    for (const auto& [what, text] : files)
+    {
+        SCOPED_TRACE (what);
+        const auto file = dir.getChildFile ("sound.kqsuono");
+        ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
+        ZBProcessor menu;
+        const auto problem = kqpresets::loadSound (menu, file);
+
+        const auto run = runRenderer ({ "--sound", file.getFullPathName(), path ("in.wav"), path ("out.wav") });
+        if (problem == kqpresets::SoundProblem::none)
+        {
+            EXPECT_EQ (run.exitCode, 0) << run.output;
+            EXPECT_FLOAT_EQ (menu.apvts.getRawParameterValue ("a_out")->load(), 7.5f);
+        }
+        else
+        {
+            EXPECT_EQ (run.exitCode, 1) << run.output;
+            EXPECT_TRUE (run.output.contains ("cannot load sound \"" + file.getFullPathName() + "\": " + kqpresets::describe (problem)))
+                << run.output;
+        }
+    }
+
+    // Special files are refused by both, at once.
+    const auto special = [&] (const char* name) { return dir.getChildFile (name); };
+    ASSERT_EQ (::symlink ("/dev/zero", special ("zero.kqsuono").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::mkfifo (special ("fifo.kqsuono").getFullPathName().toRawUTF8(), 0644), 0);
+    for (const auto* name : { "zero.kqsuono", "fifo.kqsuono" })
+    {
+        SCOPED_TRACE (name);
+        ZBProcessor menu;
+        EXPECT_EQ (kqpresets::loadSound (menu, special (name)), kqpresets::SoundProblem::notRegularFile);
+        const auto run = runRenderer ({ "--sound", special (name).getFullPathName(), path ("in.wav"), path ("out.wav") });
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.output.contains ("it is not a regular file")) << run.output;
     }
 }
