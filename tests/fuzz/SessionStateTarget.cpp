@@ -18,9 +18,9 @@ bool framedAsASession (const uint8_t* data, size_t size)
 
 std::string sessionState (const uint8_t* data, size_t size)
 {
-    auto processor = baselineProcessor();
-    const auto before = snapshot (*processor);
-    processor->setStateInformation (data, (int) std::min (size, (size_t) std::numeric_limits<int>::max()));
-    return checkOutcome (before, *processor, ! framedAsASession (data, size));
+    auto& processor = baselineSubject();
+    const auto before = snapshot (processor);
+    processor.setStateInformation (data, (int) std::min (size, (size_t) std::numeric_limits<int>::max()));
+    return checkOutcome (before, processor, ! framedAsASession (data, size));
 }
 } // namespace zbfuzz

@@ -24,6 +24,9 @@ Snapshot snapshot (ZBProcessor& processor);
 // change of any kind shows.
 std::unique_ptr<ZBProcessor> baselineProcessor();
 
+// One processor kept for the whole run, brought to the baseline's settings and program by a restore.
+ZBProcessor& baselineSubject();
+
 // Delivers what the processor posted to the message loop (the link's copy of A onto B).
 void deliverMessages();
 
