@@ -1,6 +1,8 @@
 #include "presets/SoundFiles.h"
 #include "processor/ZBProcessor.h"
 
+#include "../support/ScopedTmpfs.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -336,40 +338,43 @@ TEST_F (Renderer, BadInputFailsAndLeavesEveryFileAsItWas)
         const char* name;
         juce::StringArray args;
         const char* message;
+        int exitCode; // 2: a mistake on the command line, 1: a file that cannot be read or written
     };
     const Case cases[] = {
-        { "missing input", { path ("none.wav"), path ("out.wav") }, "does not exist" },
-        { "unreadable input", { path ("garbage.wav"), path ("out.wav") }, "not a readable" },
-        { "three channels", { path ("three.wav"), path ("out.wav") }, "3 channels" },
-        { "unknown program name", { "--program", "Nessuno", path ("in.wav"), path ("out.wav") }, "unknown program" },
-        { "program index too large", { "--program", "21", path ("in.wav"), path ("out.wav") }, "unknown program" },
-        { "unknown parameter", { "--set", "a_gain=1", path ("in.wav"), path ("out.wav") }, "unknown parameter" },
-        { "knob above its range", { "--set", "a_in=10.6", path ("in.wav"), path ("out.wav") }, "invalid value" },
-        { "choice past its last entry", { "--set", "cables=3", path ("in.wav"), path ("out.wav") }, "invalid value" },
-        { "choice between entries", { "--set", "a_ratio=2.5", path ("in.wav"), path ("out.wav") }, "invalid value" },
-        { "value not a number", { "--set", "a_mix=half", path ("in.wav"), path ("out.wav") }, "invalid value" },
-        { "setting without a value", { "--set", "a_mix", path ("in.wav"), path ("out.wav") }, "ID=VALUE" },
-        { "bad value keeps an existing output", { "--set", "b_out=-1", path ("in.wav"), path ("existing.wav") }, "invalid value" },
-        { "output folder missing", { path ("in.wav"), path ("nowhere/out.wav") }, "folder does not exist" },
-        { "output is a folder", { path ("in.wav"), path ("sub") }, "is a folder" },
-        { "output is the input", { path ("in.wav"), path ("in.wav") }, "also an input" },
-        { "output is the input through a link", { path ("in.wav"), path ("link.wav") }, "also an input" },
-        { "output is the sidechain", { "--sidechain", path ("existing.wav"), path ("in.wav"), path ("existing.wav") }, "sidechain" },
-        { "unknown output format", { path ("in.wav"), path ("out.mp3") }, "unknown format" },
-        { "float samples in FLAC", { "--float", path ("in.wav"), path ("out.flac") }, "cannot hold 32-bit" },
-        { "missing sidechain", { "--sidechain", path ("none.wav"), path ("in.wav"), path ("out.wav") }, "sidechain" },
-        { "sidechain at another rate", { "--sidechain", path ("other-rate.wav"), path ("in.wav"), path ("out.wav") }, "44100 Hz" },
-        { "sound file without a state", { "--sound", path ("bad.kqsuono"), path ("in.wav"), path ("out.wav") }, "cannot load sound" },
-        { "missing sound file", { "--sound", path ("none.kqsuono"), path ("in.wav"), path ("out.wav") }, "cannot load sound" },
-        { "unknown option", { "--loud", path ("in.wav"), path ("out.wav") }, "unknown option" },
-        { "no output named", { path ("in.wav") }, "required" },
+        { "missing input", { path ("none.wav"), path ("out.wav") }, "does not exist", 1 },
+        { "unreadable input", { path ("garbage.wav"), path ("out.wav") }, "not a readable", 1 },
+        { "three channels", { path ("three.wav"), path ("out.wav") }, "3 channels", 1 },
+        { "unknown program name", { "--program", "Nessuno", path ("in.wav"), path ("out.wav") }, "unknown program", 2 },
+        { "program index too large", { "--program", "21", path ("in.wav"), path ("out.wav") }, "unknown program", 2 },
+        { "unknown parameter", { "--set", "a_gain=1", path ("in.wav"), path ("out.wav") }, "unknown parameter", 2 },
+        { "knob above its range", { "--set", "a_in=10.6", path ("in.wav"), path ("out.wav") }, "invalid value", 2 },
+        { "knob far above its range", { "--set", "a_in=11", path ("in.wav"), path ("out.wav") }, "invalid value", 2 },
+        { "knob not a number", { "--set", "a_in=abc", path ("in.wav"), path ("out.wav") }, "invalid value", 2 },
+        { "choice past its last entry", { "--set", "cables=3", path ("in.wav"), path ("out.wav") }, "invalid value", 2 },
+        { "choice between entries", { "--set", "a_ratio=2.5", path ("in.wav"), path ("out.wav") }, "invalid value", 2 },
+        { "value not a number", { "--set", "a_mix=half", path ("in.wav"), path ("out.wav") }, "invalid value", 2 },
+        { "setting without a value", { "--set", "a_mix", path ("in.wav"), path ("out.wav") }, "ID=VALUE", 2 },
+        { "bad value keeps an existing output", { "--set", "b_out=-1", path ("in.wav"), path ("existing.wav") }, "invalid value", 2 },
+        { "output folder missing", { path ("in.wav"), path ("nowhere/out.wav") }, "folder does not exist", 1 },
+        { "output is a folder", { path ("in.wav"), path ("sub") }, "is a folder", 1 },
+        { "output is the input", { path ("in.wav"), path ("in.wav") }, "also an input", 1 },
+        { "output is the input through a link", { path ("in.wav"), path ("link.wav") }, "also an input", 1 },
+        { "output is the sidechain", { "--sidechain", path ("existing.wav"), path ("in.wav"), path ("existing.wav") }, "sidechain", 1 },
+        { "unknown output format", { path ("in.wav"), path ("out.mp3") }, "unknown format", 2 },
+        { "float samples in FLAC", { "--float", path ("in.wav"), path ("out.flac") }, "cannot hold 32-bit", 2 },
+        { "missing sidechain", { "--sidechain", path ("none.wav"), path ("in.wav"), path ("out.wav") }, "sidechain", 1 },
+        { "sidechain at another rate", { "--sidechain", path ("other-rate.wav"), path ("in.wav"), path ("out.wav") }, "44100 Hz", 1 },
+        { "sound file without a state", { "--sound", path ("bad.kqsuono"), path ("in.wav"), path ("out.wav") }, "cannot load sound", 1 },
+        { "missing sound file", { "--sound", path ("none.kqsuono"), path ("in.wav"), path ("out.wav") }, "cannot load sound", 1 },
+        { "unknown option", { "--loud", path ("in.wav"), path ("out.wav") }, "unknown option", 2 },
+        { "no output named", { path ("in.wav") }, "required", 2 },
     };
 
     const auto before = folderContents();
     for (const auto& c : cases)
     {
         const auto run = runRenderer (c.args);
-        EXPECT_NE (run.exitCode, 0) << c.name;
+        EXPECT_EQ (run.exitCode, c.exitCode) << c.name << ": " << run.output;
         EXPECT_TRUE (run.output.contains (c.message)) << c.name << ": " << run.output;
         EXPECT_TRUE (folderContents() == before) << c.name << " changed the folder";
     }
@@ -444,4 +449,21 @@ TEST_F (Renderer, SoundFilesLoadWhereTheMenuLoadsThem)
         EXPECT_EQ (run.exitCode, 1);
         EXPECT_TRUE (run.output.contains ("it is not a regular file")) << run.output;
     }
+}
+
+// A full disk fails the render with the reason, and leaves neither half a file nor the temporary one.
+TEST_F (Renderer, AFullDeviceIsNamedAndLeavesTheEarlierOutput)
+{
+    writeAudio (dir.getChildFile ("in.wav"), music (2, 48000.0, 10.0, 0.5f), 48000.0, 24); // 2.9 MB of samples
+    const auto disk = dir.getChildFile ("disk");
+    ScopedTmpfs small (disk, 1024);
+    if (! small.mounted())
+        GTEST_SKIP() << "this machine gives no right to mount a small file system";
+    ASSERT_TRUE (disk.getChildFile ("out.wav").replaceWithText ("an earlier render"));
+
+    const auto run = runRenderer ({ path ("in.wav"), disk.getChildFile ("out.wav").getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("failed: the device is full")) << run.output;
+    EXPECT_EQ (disk.getChildFile ("out.wav").loadFileAsString(), "an earlier render");
+    EXPECT_EQ (disk.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 1);
 }

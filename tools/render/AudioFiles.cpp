@@ -2,7 +2,10 @@
 
 #include "render/RenderError.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sys/statvfs.h>
 
 namespace zbrender
 {
@@ -27,6 +30,18 @@ bool sameFile (const juce::File& a, const juce::File& b)
 std::string quoted (const juce::File& file)
 {
     return "\"" + file.getFullPathName().toStdString() + "\"";
+}
+
+// Why writing failed: the stream's status holds the C library's text for errno, but a write cut short by a
+// filling disk returns a count and sets no errno, so a device with no space left is asked as well.
+std::string writeFailure (const juce::File& target, const juce::Result& status)
+{
+    std::string message = "writing output " + quoted (target) + " failed";
+    struct statvfs device {};
+    const bool full = ::statvfs (target.getParentDirectory().getFullPathName().toRawUTF8(), &device) == 0 && device.f_bavail == 0;
+    if (full || status.getErrorMessage() == juce::String (std::strerror (ENOSPC)))
+        return message + ": the device is full";
+    return status.failed() ? message + ": " + status.getErrorMessage().toStdString() : message;
 }
 } // namespace
 
@@ -62,10 +77,10 @@ AudioOutput::AudioOutput (const juce::File& target_, double sampleRate, int numC
 
     auto* format = formats().findFormatForFileExtension (target.getFileExtension());
     if (format == nullptr)
-        throw RenderError (what + ": unknown format \"" + target.getFileExtension().toStdString()
+        throw UsageError (what + ": unknown format \"" + target.getFileExtension().toStdString()
                            + "\" (use .wav, .aiff or .flac)");
     if (! format->getPossibleBitDepths().contains (bitsPerSample))
-        throw RenderError (what + ": " + format->getFormatName().toStdString() + " cannot hold "
+        throw UsageError (what + ": " + format->getFormatName().toStdString() + " cannot hold "
                            + std::to_string (bitsPerSample) + "-bit samples"
                            + (bitsPerSample == 32 ? " (32-bit float needs a .wav output)" : ""));
     if (! target.getParentDirectory().isDirectory())
@@ -85,20 +100,20 @@ AudioOutput::AudioOutput (const juce::File& target_, double sampleRate, int numC
 void AudioOutput::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     if (numSamples > 0 && ! writer->writeFromAudioSampleBuffer (buffer, startSample, numSamples))
-        throw RenderError ("writing output " + quoted (target) + " failed");
+        throw RenderError (writeFailure (target, stream->getStatus()));
 }
 
 void AudioOutput::commit (juce::int64 expectedSamples)
 {
     writer->flush();
-    const bool streamOk = stream->getStatus().wasOk();
+    const auto status = stream->getStatus();
     writer.reset(); // completes the file's header
     stream = nullptr;
 
     // Read the finished file back, so a short or damaged file never takes the target's place.
     std::unique_ptr<juce::AudioFormatReader> check (formats().createReaderFor (temporary.getFile()));
-    if (! streamOk || check == nullptr || check->lengthInSamples != expectedSamples)
-        throw RenderError ("writing output " + quoted (target) + " failed");
+    if (status.failed() || check == nullptr || check->lengthInSamples != expectedSamples)
+        throw RenderError (writeFailure (target, status));
     check.reset();
 
     if (! temporary.overwriteTargetFileWithTemporary())
