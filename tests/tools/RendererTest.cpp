@@ -10,6 +10,11 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -466,4 +471,78 @@ TEST_F (Renderer, AFullDeviceIsNamedAndLeavesTheEarlierOutput)
     EXPECT_TRUE (run.output.contains ("failed: the device is full")) << run.output;
     EXPECT_EQ (disk.getChildFile ("out.wav").loadFileAsString(), "an earlier render");
     EXPECT_EQ (disk.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 1);
+}
+
+namespace
+{
+// Starts the renderer as a process of its own (its output discarded) and returns its id, or -1.
+pid_t spawnRenderer (const juce::StringArray& args)
+{
+    std::vector<std::string> words { ZB_RENDER_EXE };
+    for (const auto& a : args)
+        words.push_back (a.toStdString());
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back (w.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn (&pid, ZB_RENDER_EXE, &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy (&actions);
+    return pid;
+}
+
+// The process's wait status once it ends, killing it after `seconds`.
+int waitFor (pid_t pid, double seconds)
+{
+    int status = 0;
+    for (auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0; juce::Time::getMillisecondCounterHiRes() < end;)
+    {
+        if (::waitpid (pid, &status, WNOHANG) == pid)
+            return status;
+        juce::Thread::sleep (5);
+    }
+    ::kill (pid, SIGKILL);
+    ::waitpid (pid, &status, 0);
+    return status;
+}
+} // namespace
+
+// Stopped by a signal mid-render, the renderer removes its temporary file; the earlier output stays.
+TEST_F (Renderer, AnInterruptedRenderRemovesItsTemporaryFile)
+{
+    // Long enough that the render is still running when the temporary file is first seen.
+    writeAudio (dir.getChildFile ("long.wav"), music (1, 48000.0, 240.0, 0.5f), 48000.0, 16);
+    ASSERT_TRUE (dir.getChildFile ("out.wav").replaceWithText ("an earlier render"));
+    const auto temporaryFiles = [&] { return dir.findChildFiles (juce::File::findFiles, false, ".out_temp*"); };
+
+    for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    {
+        SCOPED_TRACE (strsignal (signalNumber));
+        const auto pid = spawnRenderer ({ path ("long.wav"), path ("out.wav") });
+        ASSERT_GT (pid, 0);
+
+        // Held still once its temporary file exists, so the signal surely lands inside the render.
+        bool seen = false;
+        for (int i = 0; i < 20000 && ! seen; ++i)
+        {
+            seen = ! temporaryFiles().isEmpty();
+            if (! seen)
+                juce::Thread::sleep (1);
+        }
+        ::kill (pid, SIGSTOP);
+        ASSERT_TRUE (seen);
+        ::kill (pid, signalNumber);
+        ::kill (pid, SIGCONT);
+
+        const int status = waitFor (pid, 30.0);
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber) << status;
+        EXPECT_TRUE (temporaryFiles().isEmpty());
+        EXPECT_EQ (dir.getChildFile ("out.wav").loadFileAsString(), "an earlier render");
+    }
 }

@@ -86,6 +86,7 @@ AudioOutput::AudioOutput (const juce::File& target_, double sampleRate, int numC
     if (! target.getParentDirectory().isDirectory())
         throw RenderError (what + ": the folder does not exist");
 
+    interruption.arm (temporary.getFile());
     auto file = std::make_unique<juce::FileOutputStream> (temporary.getFile());
     if (! file->openedOk())
         throw RenderError ("cannot write " + what + ": " + file->getStatus().getErrorMessage().toStdString());

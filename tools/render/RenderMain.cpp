@@ -1,6 +1,7 @@
 // kq-zerbane-render: runs the plug-in's processor over an audio file, as a host would, and writes the result.
 
 #include "render/AudioFiles.h"
+#include "render/Interruption.h"
 #include "render/OfflineRender.h"
 #include "render/ParameterSettings.h"
 #include "render/RenderError.h"
@@ -83,6 +84,7 @@ int run (const juce::StringArray& args)
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI framework;
+    installInterruptHandlers();
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
