@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -544,5 +546,63 @@ TEST_F (Renderer, AnInterruptedRenderRemovesItsTemporaryFile)
         EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber) << status;
         EXPECT_TRUE (temporaryFiles().isEmpty());
         EXPECT_EQ (dir.getChildFile ("out.wav").loadFileAsString(), "an earlier render");
+    }
+}
+
+// The renderer reads the frames a file holds, whatever its header claims, and says so when they differ.
+TEST_F (Renderer, InputsAreReadAsFarAsTheirDataGoes)
+{
+    const auto second = music (1, 48000.0, 1.0, 0.5f);
+    const auto edited = [&] (const char* name, const std::function<void (juce::MemoryBlock&)>& edit)
+    {
+        auto file = dir.getChildFile (name);
+        writeAudio (file, second, 48000.0, 16);
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        edit (bytes);
+        ASSERT_TRUE (file.deleteFile());
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+    };
+    const auto put32 = [] (juce::MemoryBlock& b, size_t offset, uint32_t value) { b.copyFrom (&value, offset, 4); };
+    const auto dataOffset = [] (const juce::MemoryBlock& b, const char* id)
+    {
+        const auto found = std::search ((const char*) b.getData(), (const char*) b.getData() + b.getSize(), id, id + 4);
+        return (size_t) (found - (const char*) b.getData());
+    };
+
+    // As a stream writer leaves it: RIFF and data sizes unknown.
+    edited ("streamed.wav", [&] (juce::MemoryBlock& b) { put32 (b, 4, 0xFFFFFFFF); put32 (b, dataOffset (b, "data") + 4, 0xFFFFFFFF); });
+    // A header claiming a second, with 250 frames present.
+    edited ("short.wav", [&] (juce::MemoryBlock& b) { b.setSize (dataOffset (b, "data") + 8 + 500); });
+    edited ("short.aiff", [&] (juce::MemoryBlock& b) { b.setSize (dataOffset (b, "SSND") + 16 + 500); });
+    // FLAC cut to half: the stream information still gives the whole second.
+    edited ("short.flac", [&] (juce::MemoryBlock& b) { b.setSize (b.getSize() / 2); });
+    writeAudio (dir.getChildFile ("whole.wav"), second, 48000.0, 16);
+
+    const std::tuple<const char*, int, const char*> cases[] = {
+        { "streamed.wav", 48000, "its header leaves the length open (a streamed file); reading the 48000 frames present" },
+        { "short.wav", 250, "its header gives 48000 frames, the file holds 250 frames" },
+        { "short.aiff", 250, "its header gives 48000 frames, the file holds 250 frames" },
+        { "short.flac", -1, "its header gives 48000 frames, its data decodes to " },
+        { "whole.wav", 48000, nullptr },
+    };
+
+    for (const auto& [name, frames, warning] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto outName = juce::String ("out-") + name;
+        const auto run = runRenderer ({ path (name), path (outName.toRawUTF8()) });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const int rendered = readAudio (dir.getChildFile (outName)).samples.getNumSamples();
+        if (frames >= 0)
+            EXPECT_EQ (rendered, frames);
+        else
+            EXPECT_TRUE (rendered > 0 && rendered < 48000) << rendered; // whole blocks only
+        if (warning != nullptr)
+            EXPECT_TRUE (run.output.contains (juce::String ("warning: input \"") + path (name) + "\": " + warning
+                                              + (frames < 0 ? juce::String (rendered) + " frames" : juce::String())))
+                << run.output;
+        else
+            EXPECT_FALSE (run.output.contains ("warning")) << run.output;
     }
 }

@@ -1,10 +1,12 @@
 #include "render/AudioFiles.h"
 
+#include "render/InputLength.h"
 #include "render/RenderError.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <sys/statvfs.h>
 
 namespace zbrender
@@ -61,6 +63,12 @@ std::unique_ptr<juce::AudioFormatReader> openAudioInput (const juce::File& file,
                            + " channels; only mono and stereo files are supported");
     if (reader->sampleRate <= 0)
         throw RenderError (what + " has no valid sample rate");
+
+    // The header is not believed where the file says otherwise: what is there is read, and the user told.
+    const auto present = presentLength (file, *reader);
+    if (! present.note.empty())
+        std::cerr << "kq-zerbane-render: warning: " << what << ": " << present.note << "\n";
+    reader->lengthInSamples = present.frames;
     return reader;
 }
 
