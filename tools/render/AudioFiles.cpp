@@ -55,6 +55,9 @@ std::unique_ptr<juce::AudioFormatReader> openAudioInput (const juce::File& file,
     if (! file.existsAsFile())
         throw RenderError (what + " does not exist");
 
+    if (const auto fault = wavHeaderFault (file); ! fault.empty())
+        throw RenderError ("cannot read " + what + ": " + fault);
+
     std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
     if (reader == nullptr)
         throw RenderError ("cannot read " + what + ": not a readable WAV, AIFF or FLAC file");

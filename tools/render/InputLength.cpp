@@ -21,33 +21,48 @@ struct DataChunk
     juce::int64 declaredBytes = -1;
 };
 
-DataChunk findWavData (juce::InputStream& in)
+// Calls visit (id, position of the chunk's data, its length field) for each chunk of a RIFF or RF64 WAVE
+// stream until visit returns true; `rf64` tells which of the two it is. False when it is neither.
+template <typename Visit>
+bool walkWav (juce::InputStream& in, bool& rf64, Visit&& visit)
 {
     const auto kind = (uint32_t) in.readInt();
     in.readInt();
-    if ((kind != fourCC ("RIFF") && kind != fourCC ("RF64")) || (uint32_t) in.readInt() != fourCC ("WAVE"))
-        return {};
+    rf64 = kind == fourCC ("RF64");
+    if ((kind != fourCC ("RIFF") && ! rf64) || (uint32_t) in.readInt() != fourCC ("WAVE"))
+        return false;
 
-    juce::int64 rf64Bytes = -1;
-    for (auto position = in.getPosition(); position + 8 <= in.getTotalLength(); )
+    for (auto position = in.getPosition(); position + 8 <= in.getTotalLength();)
     {
         in.setPosition (position);
         const auto id = (uint32_t) in.readInt();
         const auto length = (uint32_t) in.readInt();
+        if (visit (id, position + 8, length))
+            break;
+        position += 8 + (juce::int64) length + (length & 1);
+    }
+    return true;
+}
+
+DataChunk findWavData (juce::InputStream& in)
+{
+    DataChunk data;
+    juce::int64 rf64Bytes = -1;
+    bool rf64 = false;
+    walkWav (in, rf64, [&] (uint32_t id, juce::int64 start, uint32_t length)
+    {
         if (id == fourCC ("ds64") && length >= 16)
         {
             in.readInt64();
             rf64Bytes = in.readInt64();
         }
-        if (id == fourCC ("data"))
-        {
-            if (kind == fourCC ("RF64"))
-                return { position + 8, rf64Bytes > 0 ? rf64Bytes : -1 };
-            return { position + 8, length == 0xFFFFFFFFu ? -1 : (juce::int64) length };
-        }
-        position += 8 + (juce::int64) length + (length & 1);
-    }
-    return {};
+        if (id != fourCC ("data"))
+            return false;
+        data.start = start;
+        data.declaredBytes = rf64 ? (rf64Bytes > 0 ? rf64Bytes : -1) : (length == 0xFFFFFFFFu ? -1 : (juce::int64) length);
+        return true;
+    });
+    return data;
 }
 
 DataChunk findAiffData (juce::InputStream& in)
@@ -104,6 +119,28 @@ juce::int64 countFlacFrames (const juce::File& file)
 
 std::string frames (juce::int64 n) { return std::to_string (n) + (n == 1 ? " frame" : " frames"); }
 } // namespace
+
+std::string wavHeaderFault (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    std::string fault;
+    bool rf64 = false;
+    if (in.openedOk())
+        walkWav (in, rf64, [&] (uint32_t id, juce::int64 start, uint32_t length)
+        {
+            // The data may run on (a streamed or cut file); anything else the reader would take in whole.
+            if (id != fourCC ("data") && start + (juce::int64) length > in.getTotalLength())
+                fault = "its \"" + std::string (reinterpret_cast<const char*> (&id), 4) + "\" chunk runs past the end of the file";
+            if (id == fourCC ("fmt ") && length >= 4)
+            {
+                in.readShort();
+                if (const int channels = (uint16_t) in.readShort(); channels > 2)
+                    fault = "it has " + std::to_string (channels) + " channels; only mono and stereo files are supported";
+            }
+            return ! fault.empty();
+        });
+    return fault;
+}
 
 PresentLength presentLength (const juce::File& file, const juce::AudioFormatReader& reader)
 {

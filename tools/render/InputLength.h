@@ -17,4 +17,9 @@ struct PresentLength
 };
 
 PresentLength presentLength (const juce::File& file, const juce::AudioFormatReader& reader);
+
+// What in a WAV file's chunks the framework's reader would mishandle, as a clause ("it has 9 channels..."),
+// or empty: a chunk other than the data that claims more bytes than the file holds (the reader allocates and
+// walks what it claims), and more than two channels (it builds their layout with undefined behaviour).
+std::string wavHeaderFault (const juce::File& file);
 } // namespace zbrender
