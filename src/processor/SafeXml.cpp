@@ -1,7 +1,6 @@
 #include "processor/SafeXml.h"
 
 #include <cstring>
-#include <limits>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -83,6 +82,7 @@ private:
     std::string_view text;
     size_t pos = 0;
     std::vector<std::string_view> open; // the names of the elements that enclose pos
+    int elements = 0, attributesInAll = 0;
 
     char at (size_t i) const { return i < text.size() ? text[i] : '\0'; }
     bool startsWith (std::string_view s) const { return text.substr (pos, s.size()) == s; }
@@ -181,7 +181,7 @@ private:
     bool startTag()
     {
         const auto tag = name();
-        if (tag.empty())
+        if (tag.empty() || ++elements > kMaxElements)
             return false;
 
         for (int attributes = 0;;)
@@ -201,7 +201,7 @@ private:
                 open.push_back (tag);
                 return true;
             }
-            if (! spaced || name().empty() || ++attributes > kMaxAttributesPerElement)
+            if (! spaced || name().empty() || ++attributes > kMaxAttributesPerElement || ++attributesInAll > kMaxAttributes)
                 return false;
             skipSpaces();
             if (at (pos) != '=')
@@ -272,7 +272,7 @@ std::unique_ptr<juce::XmlElement> parseDocument (const char* text, size_t numByt
     if (document.substr (0, 3) == "\xEF\xBB\xBF")
         document.remove_prefix (3);
 
-    if (document.size() > (size_t) std::numeric_limits<int>::max() || ! onlyXmlCharacters (document)
+    if (document.size() > (size_t) kMaxDocumentBytes || ! onlyXmlCharacters (document)
         || ! Scanner (document).accepts())
         return {};
 

@@ -11,8 +11,12 @@ namespace zbxml
 // parser recurses once per level, so a deep document would freeze or overflow the stack.
 constexpr int kMaxDepth = 32;
 
-// How many attributes one element may carry: the framework's trees look each one up in a list, so a
-// huge number of them takes time that grows with its square.
+// How many elements and attributes a document may hold, and one element carry: the framework's trees look
+// children and attributes up in lists and its name pool grows by insertion, so huge numbers of them take time
+// that grows with their square (200,000 children take seconds). The data read here holds a few dozen.
+constexpr int kMaxDocumentBytes = 1 << 20;
+constexpr int kMaxElements = 1024;
+constexpr int kMaxAttributes = 4096;
 constexpr int kMaxAttributesPerElement = 256;
 
 // Parses an XML document (UTF-8, optionally with a byte-order mark; the text stops at its first zero byte);
@@ -25,7 +29,7 @@ constexpr int kMaxAttributesPerElement = 256;
 //   other than the five predefined ones;
 // - a processing instruction in an element followed by text (the parser loops there for ever);
 // - element or attribute names with characters the parser does not take as part of a name;
-// - deeper nesting than kMaxDepth, more attributes on one element than kMaxAttributesPerElement.
+// - a longer text, deeper nesting, or more elements or attributes than the limits above.
 // Comments, processing instructions and CDATA sections are otherwise accepted where XML allows them.
 std::unique_ptr<juce::XmlElement> parseDocument (const char* text, size_t numBytes);
 

@@ -57,6 +57,19 @@ juce::String withBoundedExponent (const juce::String& text)
     return juce::String (text.getCharPointer(), digits) + "999999" + juce::String (p);
 }
 
+// Whether what a save writes once `tree` is the state reads back: the parser's limits hold for what came in,
+// not always for what a restore adds to it (the parameters it lacked) or a save escapes, and a state the
+// plug-in writes but then refuses would lose the whole session at the next reopen.
+bool readsBack (const juce::ValueTree& tree)
+{
+    const auto xml = tree.createXml();
+    if (xml == nullptr)
+        return false;
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    return zbxml::parseBlob (blob.getData(), blob.getSize()).xml != nullptr;
+}
+
 // The tree a restore hands to the value-tree state, built from the decoded element.
 juce::ValueTree treeToRestore (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& apvts)
 {
@@ -109,8 +122,12 @@ void ZBProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    const auto restored = treeToRestore (*xml, apvts);
-    currentProgram = restored.getProperty (kProgramProperty, 0);
+    auto restored = treeToRestore (*xml, apvts);
+    const int program = restored.getProperty (kProgramProperty, 0);
+    restored.setProperty (kProgramProperty, program, nullptr); // as the next save writes it
+    if (! readsBack (restored))
+        return;
+    currentProgram = program;
 
     // Restored values are already per unit; mirroring them would overwrite one unit with the other.
     const bool wasSyncing = syncing.load (std::memory_order_relaxed);

@@ -537,6 +537,22 @@ std::string manyAttributes (int count)
     return text + "/>";
 }
 
+std::string repeatedAttributes (int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += " n" + std::to_string (i) + "=\"1\"";
+    return text;
+}
+
+std::string repeated (const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 struct DocumentCase
 {
     const char* what;
@@ -555,6 +571,8 @@ const DocumentCase kWellFormed[] = {
     { "text beyond ASCII", "<PARAMS program=\"5\" n=\"\xE2\x82\xAC\">\xC3\xA9t\xC3\xA9" + kSetsInput + "</PARAMS>" },
     { "nesting at the limit", "<PARAMS program=\"5\">" + kSetsInput + nested (zbxml::kMaxDepth - 1) + "</PARAMS>" },
     { "attributes at the limit", "<PARAMS program=\"5\">" + manyAttributes (zbxml::kMaxAttributesPerElement - 2) + "</PARAMS>" },
+    // With room left for the 19 parameters a save adds.
+    { "elements near the limit", "<PARAMS program=\"5\">" + repeated (kSetsInput, zbxml::kMaxElements - 20) + "</PARAMS>" },
 };
 
 // Documents the framework's parser mishandles, or with characters XML does not allow (the saved form would
@@ -568,6 +586,13 @@ const DocumentCase kMishandled[] = {
     { "nested beyond the limit", "<PARAMS program=\"5\">" + kSetsInput + nested (zbxml::kMaxDepth) + "</PARAMS>" },
     { "nested 200,000 deep", "<PARAMS program=\"5\">" + kSetsInput + nested (200000) + "</PARAMS>" },
     { "too many attributes", "<PARAMS program=\"5\">" + manyAttributes (zbxml::kMaxAttributesPerElement - 1) + "</PARAMS>" },
+    { "too many elements", "<PARAMS program=\"5\">" + repeated (kSetsInput, zbxml::kMaxElements) + "</PARAMS>" },
+    { "too many elements once a save adds the other parameters",
+      "<PARAMS program=\"5\">" + repeated (kSetsInput, zbxml::kMaxElements - 1) + "</PARAMS>" },
+    { "root with attributes at the limit, to which a save adds the program",
+      "<PARAMS" + repeatedAttributes (zbxml::kMaxAttributesPerElement) + ">" + kSetsInput + "</PARAMS>" },
+    { "longer than the limit", "<PARAMS program=\"5\" n=\"" + std::string ((size_t) zbxml::kMaxDocumentBytes, 'x') + "\">" + kSetsInput + "</PARAMS>" },
+    { "too many attributes in all", "<PARAMS program=\"5\">" + repeated (manyAttributes (zbxml::kMaxAttributesPerElement - 2), zbxml::kMaxAttributes / 200) + "</PARAMS>" },
     { "document type with entities", "<!DOCTYPE PARAMS [<!ENTITY e \"&e;\">]><PARAMS program=\"5\">&e;" + kSetsInput + "</PARAMS>" },
     { "reference to no character", "<PARAMS program=\"5\" n=\"&#0;\">" + kSetsInput + "</PARAMS>" },
     { "reference to a surrogate", "<PARAMS program=\"5\">&#xD800;" + kSetsInput + "</PARAMS>" },
