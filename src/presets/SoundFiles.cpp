@@ -250,7 +250,7 @@ SoundProblem readSound (const juce::File& file, juce::MemoryBlock& state)
     if (const auto problem = readRegularFile (file, bytes); problem != SoundProblem::none)
         return problem;
 
-    const auto sound = zbxml::parseDocument (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    const auto sound = zbxml::parseDocument (static_cast<const char*> (bytes.getData()), bytes.getSize(), (size_t) kMaxSoundFileBytes);
     if (sound == nullptr)
         return SoundProblem::notXml;
 

@@ -6,7 +6,8 @@
 // Everything here runs on the message thread.
 namespace kqpresets
 {
-// The largest sound file read: a real one is a few kilobytes.
+// The largest sound file read: a real one is a few kilobytes, and one holding the largest state a session
+// takes in (1 MiB) a little under 1.4 MiB.
 constexpr juce::int64 kMaxSoundFileBytes = 4 << 20;
 
 // Why a sound file gives no state.

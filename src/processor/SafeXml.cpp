@@ -263,7 +263,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseDocument (const char* text, size_t numBytes)
+std::unique_ptr<juce::XmlElement> parseDocument (const char* text, size_t numBytes, size_t maxBytes)
 {
     if (text == nullptr)
         return {};
@@ -272,7 +272,7 @@ std::unique_ptr<juce::XmlElement> parseDocument (const char* text, size_t numByt
     if (document.substr (0, 3) == "\xEF\xBB\xBF")
         document.remove_prefix (3);
 
-    if (document.size() > (size_t) kMaxDocumentBytes || ! onlyXmlCharacters (document)
+    if (document.size() > maxBytes || ! onlyXmlCharacters (document)
         || ! Scanner (document).accepts())
         return {};
 

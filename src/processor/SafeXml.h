@@ -31,7 +31,8 @@ constexpr int kMaxAttributesPerElement = 256;
 // - element or attribute names with characters the parser does not take as part of a name;
 // - a longer text, deeper nesting, or more elements or attributes than the limits above.
 // Comments, processing instructions and CDATA sections are otherwise accepted where XML allows them.
-std::unique_ptr<juce::XmlElement> parseDocument (const char* text, size_t numBytes);
+// `maxBytes` bounds the text (a sound file wraps a state of up to kMaxDocumentBytes in a longer text form).
+std::unique_ptr<juce::XmlElement> parseDocument (const char* text, size_t numBytes, size_t maxBytes = kMaxDocumentBytes);
 
 // Why a blob in the framework's binary XML form (magic, text length, text) does not decode.
 enum class BlobProblem

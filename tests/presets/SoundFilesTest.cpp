@@ -4,6 +4,7 @@
 #include "../support/ScopedTmpfs.h"
 
 #include "presets/SoundFiles.h"
+#include "processor/SafeXml.h"
 #include "processor/ZBProcessor.h"
 
 #include <gtest/gtest.h>
@@ -423,4 +424,26 @@ TEST_F (SoundFiles, AFailedSaveSaysWhyAndKeepsTheEarlierSound)
     ScopedTmpfs readOnly (folder(), 64, ScopedTmpfs::Mode::readOnly);
     ASSERT_TRUE (readOnly.mounted());
     EXPECT_EQ (kqpresets::saveSound (processor, kPlugin, "Nuovo"), EROFS);
+}
+
+// The largest state a session takes in still loads once saved as a sound, whose text form is longer.
+TEST_F (SoundFiles, ASoundOfTheLargestStateLoads)
+{
+    ZBProcessor source;
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    xml->setAttribute ("note", juce::String::repeatedString ("x", zbxml::kMaxDocumentBytes - 2000));
+    juce::MemoryBlock large;
+    juce::AudioProcessor::copyXmlToBinary (*xml, large);
+
+    ZBProcessor big;
+    big.setStateInformation (large.getData(), (int) large.getSize());
+    juce::MemoryBlock written;
+    big.getStateInformation (written);
+    ASSERT_GT (written.getSize(), (size_t) zbxml::kMaxDocumentBytes - 2000) << "the large state was refused";
+
+    ASSERT_TRUE (kqpresets::save (big, kPlugin, "Grande"));
+    ZBProcessor target;
+    EXPECT_TRUE (kqpresets::load (target, kPlugin, "Grande"));
 }
