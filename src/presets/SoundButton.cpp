@@ -4,6 +4,8 @@
 #include "presets/SoundFiles.h"
 #include "presets/Trash.h"
 
+#include <cerrno>
+
 namespace kqpresets
 {
 namespace
@@ -17,6 +19,36 @@ enum MenuId
     noSoundsId = -1,
     firstSoundId = 100
 };
+
+juce::String italian (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+
+// Why a save failed, from the errno of the step that failed.
+juce::String saveFailure (int error)
+{
+    switch (error)
+    {
+        case ENOSPC:
+        case EDQUOT: return italian ("il disco è pieno.");
+        case EROFS: return italian ("la cartella dei suoni è di sola lettura.");
+        case EACCES:
+        case EPERM: return italian ("manca il permesso di scrivere nella cartella dei suoni.");
+        case ENAMETOOLONG: return italian ("il nome è troppo lungo.");
+        case EINVAL: return italian ("il nome non contiene caratteri validi.");
+        default: return italian ("errore di scrittura.");
+    }
+}
+
+juce::String loadFailure (SoundProblem problem, const juce::String& pluginName)
+{
+    switch (problem)
+    {
+        case SoundProblem::missing: return italian ("il file non c'è più.");
+        case SoundProblem::notRegularFile: return italian ("non è un file normale.");
+        case SoundProblem::unreadable: return italian ("il file non si può leggere.");
+        case SoundProblem::tooLarge: return italian ("il file è troppo grande per essere un suono.");
+        default: return italian ("il file è danneggiato o non è un suono di ") + pluginName + ".";
+    }
+}
 } // namespace
 
 Button::Button (juce::AudioProcessor& processorToUse, const juce::String& pluginNameToUse)
@@ -26,6 +58,7 @@ Button::Button (juce::AudioProcessor& processorToUse, const juce::String& plugin
 {
     setTooltip ("Salva il suono o richiama un suono salvato (vale in tutte le sessioni)");
     onClick = [this] { showMenu(); };
+    tellUser = [this] (const juce::String& message) { showMessage (message); };
 }
 
 Button::~Button()
@@ -143,7 +176,7 @@ void Button::handleMenuResult (int id, const juce::StringArray& names, const juc
     }
     else if (id == overwriteId)
     {
-        save (processor, pluginName, cur);
+        saveTelling (cur);
     }
     else if (id == deleteId)
     {
@@ -161,14 +194,18 @@ void Button::handleMenuResult (int id, const juce::StringArray& names, const juc
     else if (id >= firstSoundId && id - firstSoundId < names.size())
     {
         const auto& name = names[id - firstSoundId];
+        const auto problem = loadSound (processor, soundFile (pluginName, name));
 
-        if (load (processor, pluginName, name))
+        if (problem != SoundProblem::none)
         {
-            currentName (processor) = name;
-
-            if (onSoundLoaded)
-                onSoundLoaded();
+            tellUser ("Impossibile caricare il suono \"" + name + "\": " + loadFailure (problem, pluginName));
+            return;
         }
+
+        currentName (processor) = name;
+
+        if (onSoundLoaded)
+            onSoundLoaded();
     }
 }
 
@@ -220,7 +257,29 @@ void Button::nameDialogFinished (juce::AlertWindow* dialog, int result)
                                              button->nameDialog.reset();
                                      });
 
-    if (result == 1 && text.isNotEmpty() && save (processor, pluginName, text))
+    if (result == 1 && text.isNotEmpty() && saveTelling (text))
         currentName (processor) = juce::File::createLegalFileName (text);
+}
+
+bool Button::saveTelling (const juce::String& name)
+{
+    const int error = saveSound (processor, pluginName, name);
+    if (error != 0)
+        tellUser ("Impossibile salvare il suono \"" + name + "\": " + saveFailure (error));
+    return error == 0;
+}
+
+void Button::showMessage (const juce::String& message)
+{
+    // Owned here, so the window never outlives the button it is placed over; hidden once dismissed.
+    messageWindow = std::make_unique<juce::AlertWindow> ("SUONI", message, juce::MessageBoxIconType::WarningIcon, this);
+    messageWindow->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+
+    auto hide = [window = juce::Component::SafePointer<juce::AlertWindow> (messageWindow.get())] (int)
+    {
+        if (window != nullptr)
+            window->setVisible (false);
+    };
+    messageWindow->enterModalState (true, juce::ModalCallbackFunction::create (std::move (hide)), false);
 }
 } // namespace kqpresets

@@ -36,6 +36,10 @@ public:
 
     std::function<void()> onSoundLoaded;
 
+    // Tells the user, in a short Italian sentence, why a sound was not saved or not loaded; by default in a
+    // small message window over the button.
+    std::function<void (const juce::String& message)> tellUser;
+
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentParentHierarchyChanged (juce::Component&) override;
@@ -43,6 +47,8 @@ private:
     void componentBeingDeleted (juce::Component&) override;
 
     void nameDialogFinished (juce::AlertWindow* dialog, int result);
+    void showMessage (const juce::String& message);
+    bool saveTelling (const juce::String& name);
 
     juce::Component* anchor = nullptr;
     juce::Rectangle<int> lastAnchorBounds;
@@ -51,6 +57,7 @@ private:
     juce::AudioProcessor& processor;
     juce::String pluginName;
     std::unique_ptr<juce::AlertWindow> nameDialog;
+    std::unique_ptr<juce::AlertWindow> messageWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Button)
 };

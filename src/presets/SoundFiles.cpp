@@ -2,7 +2,12 @@
 
 #include "processor/SafeXml.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kqpresets
 {
@@ -14,26 +19,135 @@ const char* const kExtension = ".kqsuono";
 // The alphabet of the framework's memory-block text form (not RFC 4648 base-64).
 const char* const kBlockAlphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
 
-// Accepts only the exact form MemoryBlock::toBase64Encoding writes: a decimal byte count, a full stop
-// and one character per 6 bits. The framework's decoder trusts the count (a negative or huge one
-// asks for an enormous block), so a damaged file is refused here before it allocates anything.
-bool decodeState (const juce::String& text, juce::MemoryBlock& state)
+// Decodes the exact form MemoryBlock::toBase64Encoding writes (a decimal byte count, a full stop and one
+// character per 6 bits), wherever a writer or an editor broke its lines. The framework's decoder trusts
+// the count (a negative or huge one asks for an enormous block), so the text is checked against it first.
+SoundProblem decodePayload (const juce::String& text, juce::MemoryBlock& state)
 {
-    const int dot = text.indexOfChar ('.');
-    const auto count = text.substring (0, dot);
+    auto compact = text.toStdString();
+    compact.erase (std::remove_if (compact.begin(), compact.end(), [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }),
+                   compact.end());
 
-    if (dot <= 0 || dot > 10 || ! count.containsOnly ("0123456789"))
-        return false;
+    const auto dot = compact.find ('.');
+    const auto count = compact.substr (0, dot);
+    if (dot == std::string::npos || dot == 0 || dot > 10 || count.find_first_not_of ("0123456789") != std::string::npos
+        || std::stoll (count) < 1)
+        return SoundProblem::badCount;
 
-    const auto numBytes = count.getLargeIntValue();
-    const auto body = text.substring (dot + 1);
+    if (compact.find_first_not_of (kBlockAlphabet, dot + 1) != std::string::npos)
+        return SoundProblem::badCharacters;
+    if ((long long) (compact.size() - dot - 1) != (std::stoll (count) * 8 + 5) / 6)
+        return SoundProblem::wrongLength;
 
-    if (numBytes < 1 || body.length() != (numBytes * 8 + 5) / 6 || ! body.containsOnly (kBlockAlphabet))
-        return false;
-
-    return state.fromBase64Encoding (text);
+    return state.fromBase64Encoding (compact) ? SoundProblem::none : SoundProblem::badCount;
 }
 
+// Reads a regular file of at most kMaxSoundFileBytes whole. Opened without waiting (a FIFO would block
+// for ever) and judged by what was opened, so nothing swapped in after a check is read.
+SoundProblem readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? SoundProblem::missing : SoundProblem::unreadable;
+
+    struct stat info {};
+    auto problem = ::fstat (fd, &info) != 0 ? SoundProblem::unreadable
+                 : ! S_ISREG (info.st_mode)  ? SoundProblem::notRegularFile
+                 : info.st_size > kMaxSoundFileBytes ? SoundProblem::tooLarge
+                                                     : SoundProblem::none;
+
+    // One byte more than the limit is asked for, so a file that grew since fstat is still caught.
+    bytes.setSize ((size_t) kMaxSoundFileBytes + 1);
+    size_t got = 0;
+    while (problem == SoundProblem::none && got < bytes.getSize())
+    {
+        const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + got, bytes.getSize() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            problem = SoundProblem::unreadable;
+        if (n <= 0)
+            break;
+        got += (size_t) n;
+    }
+    ::close (fd);
+
+    if (problem == SoundProblem::none && got > (size_t) kMaxSoundFileBytes)
+        problem = SoundProblem::tooLarge;
+    bytes.setSize (problem == SoundProblem::none ? got : 0);
+    return problem;
+}
+
+// Whether `state` is a state the processor takes in: where the processor writes the framework's binary
+// XML, the state must decode as such, with the same root element (in any case).
+SoundProblem checkState (juce::AudioProcessor& processor, const juce::MemoryBlock& state)
+{
+    juce::MemoryBlock own;
+    processor.getStateInformation (own);
+    const auto ownXml = zbxml::parseBlob (own.getData(), own.getSize()).xml;
+    if (ownXml == nullptr)
+        return SoundProblem::none;
+
+    const auto stored = zbxml::parseBlob (state.getData(), state.getSize());
+    switch (stored.problem)
+    {
+        case zbxml::BlobProblem::wrongMagic: return SoundProblem::stateWrongMagic;
+        case zbxml::BlobProblem::badLength: return SoundProblem::stateBadLength;
+        case zbxml::BlobProblem::badXml: return SoundProblem::stateNotThisPlugin;
+        case zbxml::BlobProblem::none: break;
+    }
+    return stored.xml->getTagName().equalsIgnoreCase (ownXml->getTagName()) ? SoundProblem::none
+                                                                             : SoundProblem::stateNotThisPlugin;
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+// Writes `text` as `file` through a temporary file beside it, so a failed write leaves any earlier sound
+// as it was. 0, or the errno of the step that failed.
+int replaceFile (const juce::File& file, const juce::String& text)
+{
+    // A fresh hidden name beside the target; created with the usual mode (mkstemp's would be private).
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt)
+    {
+        temporary = (file.getParentDirectory().getFullPathName() + "/.kqsuono-"
+                     + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())).toStdString();
+        fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+
+    const char* data = text.toRawUTF8();
+    size_t left = text.getNumBytesAsUTF8();
+    int error = 0;
+    while (left > 0 && error == 0)
+    {
+        const auto n = ::write (fd, data, left);
+        if (n < 0 && errno != EINTR)
+            error = errno;
+        if (n > 0)
+        {
+            data += n;
+            left -= (size_t) n;
+        }
+    }
+    if (error == 0 && ::fsync (fd) != 0)
+        error = errno;
+    if (::close (fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename (temporary.c_str(), file.getFullPathName().toRawUTF8()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink (temporary.c_str());
+    return error;
+}
 // Keyed by the processor's address; lives for the whole process, so a name outlives the editor.
 std::map<const juce::AudioProcessor*, juce::String>& currentNames()
 {
@@ -41,6 +155,27 @@ std::map<const juce::AudioProcessor*, juce::String>& currentNames()
     return names;
 }
 } // namespace
+
+const char* describe (SoundProblem problem)
+{
+    switch (problem)
+    {
+        case SoundProblem::none: return "loads";
+        case SoundProblem::missing: return "the file does not exist";
+        case SoundProblem::notRegularFile: return "it is not a regular file";
+        case SoundProblem::tooLarge: return "it is far larger than any sound file";
+        case SoundProblem::unreadable: return "it cannot be read";
+        case SoundProblem::notXml: return "it is not a well-formed XML document, or it nests too deeply";
+        case SoundProblem::notASound: return "it is not a sound (a KQSUONO element holding only text)";
+        case SoundProblem::badCount: return "its payload does not start with a byte count and a full stop";
+        case SoundProblem::badCharacters: return "its payload holds characters outside its alphabet";
+        case SoundProblem::wrongLength: return "its payload is truncated or longer than its byte count says";
+        case SoundProblem::stateWrongMagic: return "the state it holds does not start with the state header";
+        case SoundProblem::stateBadLength: return "the state it holds has an invalid length";
+        case SoundProblem::stateNotThisPlugin: return "the state it holds is not a state of this plug-in";
+    }
+    return "";
+}
 
 juce::String& currentName (juce::AudioProcessor& processor)
 {
@@ -68,20 +203,21 @@ juce::StringArray soundNames (const juce::String& pluginName)
     juce::StringArray names;
 
     for (const auto& file : folderFor (pluginName).findChildFiles (juce::File::findFiles, false, juce::String ("*") + kExtension))
+        if (isRegularFile (file))
         names.add (file.getFileNameWithoutExtension());
 
     names.sortNatural();
     return names;
 }
 
-bool save (juce::AudioProcessor& processor, const juce::String& pluginName, const juce::String& name)
+int saveSound (juce::AudioProcessor& processor, const juce::String& pluginName, const juce::String& name)
 {
     // A name with nothing left after legalising would give a nameless hidden file.
     const auto fileName = juce::File::createLegalFileName (name);
     const auto file = soundFile (pluginName, fileName);
 
     if (fileName.trim().isEmpty() || file == juce::File())
-        return false;
+        return EINVAL;
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
@@ -92,29 +228,51 @@ bool save (juce::AudioProcessor& processor, const juce::String& pluginName, cons
     sound.addTextElement (state.toBase64Encoding());
 
     folderFor (pluginName).createDirectory();
-    return sound.writeTo (file);
+    return replaceFile (file, sound.toString());
+}
+
+bool save (juce::AudioProcessor& processor, const juce::String& pluginName, const juce::String& name)
+{
+    return saveSound (processor, pluginName, name) == 0;
+}
+
+SoundProblem readSound (const juce::File& file, juce::MemoryBlock& state)
+{
+    juce::MemoryBlock bytes;
+    if (const auto problem = readRegularFile (file, bytes); problem != SoundProblem::none)
+        return problem;
+
+    const auto sound = zbxml::parseDocument (static_cast<const char*> (bytes.getData()), bytes.getSize(), (size_t) kMaxSoundFileBytes);
+    if (sound == nullptr)
+        return SoundProblem::notXml;
+
+    // The payload is the element's only content: text, however split by comments or CDATA sections.
+    bool onlyText = sound->getTagName().equalsIgnoreCase (kTag);
+    for (const auto* child : sound->getChildIterator())
+        onlyText = onlyText && child->isTextElement();
+    if (! onlyText)
+        return SoundProblem::notASound;
+
+    return decodePayload (sound->getAllSubText(), state);
+}
+
+SoundProblem loadSound (juce::AudioProcessor& processor, const juce::File& file)
+{
+    juce::MemoryBlock state;
+    auto problem = readSound (file, state);
+    if (problem == SoundProblem::none)
+        problem = checkState (processor, state);
+    if (problem != SoundProblem::none)
+        return problem;
+
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    processor.updateHostDisplay();
+    return SoundProblem::none;
 }
 
 bool load (juce::AudioProcessor& processor, const juce::String& pluginName, const juce::String& name)
 {
     const auto file = soundFile (pluginName, name);
-
-    if (! file.existsAsFile())
-        return false;
-
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return false;
-
-    const auto sound = zbxml::parseWrittenXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
-    juce::MemoryBlock state;
-
-    if (sound == nullptr || ! sound->getTagName().equalsIgnoreCase (kTag)
-        || ! decodeState (sound->getAllSubText().trim(), state))
-        return false;
-
-    processor.setStateInformation (state.getData(), (int) state.getSize());
-    processor.updateHostDisplay();
-    return true;
+    return file != juce::File() && loadSound (processor, file) == SoundProblem::none;
 }
 } // namespace kqpresets

@@ -12,25 +12,6 @@ const juce::Identifier kParamType { "PARAM" }; // the value-tree state's own chi
 const juce::Identifier kIdProperty { "id" };
 const juce::Identifier kValueProperty { "value" };
 
-constexpr uint32_t kXmlMagic = 0x21324356; // "VC2!", the framework's binary XML tag
-
-// The framework's binary XML form: magic, text length, text. The text is copied into its own
-// zero-terminated buffer, so a blob cut inside a multi-byte character is never read past its end.
-std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != kXmlMagic)
-        return {};
-
-    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (storedLength <= 0)
-        return {};
-
-    const auto textLength = (size_t) juce::jmin (sizeInBytes - 8, storedLength);
-    juce::MemoryBlock text (textLength + 1, true);
-    text.copyFrom (juce::addBytesToPointer (data, 8), 0, textLength);
-    return zbxml::parseWrittenXml (static_cast<const char*> (text.getData()), textLength);
-}
-
 // A copy in which every property name occurs once, with the value a lookup finds (the first): an element
 // that repeats an attribute decodes to a tree whose lookups and saves would disagree.
 juce::ValueTree withoutRepeatedProperties (const juce::ValueTree& source)
@@ -76,6 +57,19 @@ juce::String withBoundedExponent (const juce::String& text)
     if (count <= 6)
         return text;
     return juce::String (text.getCharPointer(), digits) + "999999" + juce::String (p);
+}
+
+// Whether what a save writes once `tree` is the state reads back: the parser's limits hold for what came in,
+// not always for what a restore adds to it (the parameters it lacked) or a save escapes, and a state the
+// plug-in writes but then refuses would lose the whole session at the next reopen.
+bool readsBack (const juce::ValueTree& tree)
+{
+    const auto xml = tree.createXml();
+    if (xml == nullptr)
+        return false;
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    return zbxml::parseBlob (blob.getData(), blob.getSize()).xml != nullptr;
 }
 
 // The tree a restore hands to the value-tree state, built from the decoded element.
@@ -126,14 +120,18 @@ void ZBProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZBProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = xmlFromBlob (data, sizeInBytes);
+    const auto xml = zbxml::parseBlob (data, (size_t) juce::jmax (0, sizeInBytes)).xml;
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    const auto restored = treeToRestore (*xml, apvts);
+    auto restored = treeToRestore (*xml, apvts);
 
     // A program outside the list names none: a host told of it would select the nearest one and apply it.
-    currentProgram = clampPresetIndex (restored.getProperty (kProgramProperty, 0));
+    const int program = clampPresetIndex (restored.getProperty (kProgramProperty, 0));
+    restored.setProperty (kProgramProperty, program, nullptr); // as the next save writes it
+    if (! readsBack (restored))
+        return;
+    currentProgram = program;
 
     const auto& parameters = getParameters();
     const int count = std::min (parameters.size(), kNumParameters);

@@ -14,7 +14,9 @@ struct Target
     std::string (*run) (const uint8_t*, size_t);
 };
 
-const Target kTargets[] = { { "session_state", zbfuzz::sessionState }, { "sound_file", zbfuzz::soundFile } };
+const Target kTargets[] = { { "session_state", zbfuzz::sessionState },
+                            { "sound_file", zbfuzz::soundFile },
+                            { "audio_file", zbfuzz::audioFile } };
 
 juce::Array<juce::File> inputsOf (const char* kind, const char* target)
 {

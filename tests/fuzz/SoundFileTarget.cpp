@@ -16,11 +16,11 @@ std::string soundFile (const uint8_t* data, size_t size)
     if (! kqpresets::soundFile (plugin, "fuzz").replaceWithData (data, size))
         return "the sound file could not be written";
 
-    auto processor = baselineProcessor();
-    const auto before = snapshot (*processor);
-    const bool loaded = kqpresets::load (*processor, plugin, "fuzz");
+    auto& processor = baselineSubject();
+    const auto before = snapshot (processor);
+    const bool loaded = kqpresets::load (processor, plugin, "fuzz");
 
     // A sound that does not load leaves the processor untouched.
-    return checkOutcome (before, *processor, ! loaded);
+    return checkOutcome (before, processor, ! loaded);
 }
 } // namespace zbfuzz

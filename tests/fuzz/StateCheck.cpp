@@ -24,6 +24,47 @@ std::unique_ptr<ZBProcessor> baselineProcessor()
     return processor;
 }
 
+namespace
+{
+// Two processors kept for the whole run and the blobs that bring them back to a known state: building
+// processors for every input would take most of the fuzzer's time. Never destroyed, as the framework.
+struct Reusable
+{
+    std::unique_ptr<ZBProcessor> subject = std::make_unique<ZBProcessor>();
+    std::unique_ptr<ZBProcessor> other = std::make_unique<ZBProcessor>();
+    juce::MemoryBlock baseline, defaults;
+    Snapshot baselineSnapshot;
+};
+
+Reusable& reusable()
+{
+    static auto* r = []
+    {
+        auto* made = new Reusable;
+        auto baseline = baselineProcessor();
+        baseline->getStateInformation (made->baseline);
+        made->baselineSnapshot = snapshot (*baseline);
+        ZBProcessor defaults;
+        defaults.getStateInformation (made->defaults);
+        return made;
+    }();
+    return *r;
+}
+
+void restore (ZBProcessor& processor, const juce::MemoryBlock& blob)
+{
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    deliverMessages();
+}
+} // namespace
+
+ZBProcessor& baselineSubject()
+{
+    auto& r = reusable();
+    restore (*r.subject, r.baseline);
+    return *r.subject;
+}
+
 void deliverMessages()
 {
     // The queue is first in, first out: once a marker posted now has arrived, so has everything before it.
@@ -43,20 +84,18 @@ std::string checkOutcome (const Snapshot& before, ZBProcessor& processor, bool m
             return "parameter " + p->getName (64).toStdString() + " left its range: " + std::to_string (p->getValue());
 
     const auto after = snapshot (processor);
-
-    if (after == before)
-        return {};
-
-    if (mustBeUnchanged)
+    if (mustBeUnchanged && after != before)
         return "a refused input changed the processor";
 
+    // Whatever the input left behind, what the processor now writes restores to the same settings in a
+    // processor that held others (a name it kept but writes differently would lose the whole session).
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-    auto other = baselineProcessor();
-    other->setStateInformation (saved.getData(), (int) saved.getSize());
-    deliverMessages();
+    auto& r = reusable();
+    restore (*r.other, r.baselineSnapshot == after ? r.defaults : r.baseline);
+    restore (*r.other, saved);
 
-    const auto again = snapshot (*other);
+    const auto again = snapshot (*r.other);
     if (again.program != after.program)
         return "the program does not survive a save and a restore: " + std::to_string (after.program) + " came back as "
              + std::to_string (again.program);

@@ -24,10 +24,13 @@ Snapshot snapshot (ZBProcessor& processor);
 // change of any kind shows.
 std::unique_ptr<ZBProcessor> baselineProcessor();
 
+// One processor kept for the whole run, brought to the baseline's settings and program by a restore.
+ZBProcessor& baselineSubject();
+
 // Delivers what the processor posted to the message loop (the link's copy of A onto B).
 void deliverMessages();
 
 // Judges the processor after an input: every value finite and in range; unchanged when the input
-// was to be refused; and anything it took in survives a save and a restore into another processor exactly.
+// was to be refused; and what it then saves restores into another processor to exactly its settings.
 std::string checkOutcome (const Snapshot& before, ZBProcessor& processor, bool mustBeUnchanged);
 } // namespace zbfuzz

@@ -2,9 +2,11 @@
 #include "MenuText.h"
 #include "StateRecorder.h"
 #include "TemporaryHome.h"
+#include "../support/ScopedTmpfs.h"
 
 #include "presets/SoundButton.h"
 #include "presets/SoundFiles.h"
+#include "processor/ZBProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +38,17 @@ protected:
         button->handleMenuResult (100 + list.indexOf (name), list, kqpresets::currentName (processor));
     }
 
+    // What a button told the user, instead of showing it.
+    static juce::StringArray& toldBy (kqpresets::Button& b, juce::StringArray& told)
+    {
+        b.tellUser = [&told] (const juce::String& message) { told.add (message); };
+        return told;
+    }
+
     TemporaryHome home;
     StateRecorder processor;
     std::unique_ptr<kqpresets::Button> button = std::make_unique<kqpresets::Button> (processor, kPlugin);
+    juce::StringArray told;
 };
 } // namespace
 
@@ -123,10 +133,13 @@ TEST_F (SoundButton, ASoundThatFailsToLoadOrAStrayIdChangesNothing)
     bool loaded = false;
     button->onSoundLoaded = [&] { loaded = true; };
 
+    toldBy (*button, told);
     const auto list = names();
     for (int id : { 100 + list.indexOf ("Rotto"), 0, -1, 5, 99, 100 + list.size() })
         button->handleMenuResult (id, list, "Buono");
 
+    EXPECT_EQ (told, juce::StringArray (juce::String::fromUTF8 (
+                         "Impossibile caricare il suono \"Rotto\": il file è danneggiato o non è un suono di KQ-Zerbane.")));
     EXPECT_TRUE (processor.events.isEmpty());
     EXPECT_FALSE (loaded);
     EXPECT_EQ (kqpresets::currentName (processor), "Buono");
@@ -298,4 +311,65 @@ TEST_F (SoundButton, WaitsForAnAnchorWithoutParent)
     EXPECT_EQ (button->getParentComponent(), &editor);
     EXPECT_EQ (box.getBounds(), juce::Rectangle<int> (420, 14, 154, 32));
     EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (580, 14, 80, 32));
+}
+
+// A sound whose state the processor refuses is neither loaded nor ticked, and the user hears why.
+TEST_F (SoundButton, ASoundWhoseStateIsRefusedIsNotReportedAsLoaded)
+{
+    ZBProcessor compressor;
+    kqpresets::Button compressorButton (compressor, kPlugin);
+    toldBy (compressorButton, told);
+    kqpresets::currentName (compressor) = "Prima";
+
+    juce::MemoryBlock state;
+    compressor.getStateInformation (state);
+    state[0] = 'X'; // no longer the framework's binary XML
+    kqpresets::folderFor (kPlugin).createDirectory();
+    ASSERT_TRUE (kqpresets::soundFile (kPlugin, "Rifiutato").replaceWithText ("<KQSUONO>" + state.toBase64Encoding() + "</KQSUONO>"));
+    bool loaded = false;
+    compressorButton.onSoundLoaded = [&] { loaded = true; };
+
+    compressorButton.handleMenuResult (100, names(), "Prima");
+
+    EXPECT_FALSE (loaded);
+    EXPECT_EQ (kqpresets::currentName (compressor), "Prima");
+    EXPECT_EQ (told, juce::StringArray (juce::String::fromUTF8 (
+                         "Impossibile caricare il suono \"Rifiutato\": il file è danneggiato o non è un suono di KQ-Zerbane.")));
+    kqpresets::forgetCurrentName (compressor);
+}
+
+// Overwriting on a full or read-only disk saves nothing and says why; the earlier sound stays.
+TEST_F (SoundButton, AFailedSaveTellsTheUserWhy)
+{
+    toldBy (*button, told);
+    const auto folder = kqpresets::folderFor (kPlugin);
+    const std::pair<ScopedTmpfs::Mode, const char*> cases[] = {
+        { ScopedTmpfs::Mode::writable, "Impossibile salvare il suono \"Voce\": il disco è pieno." },
+        { ScopedTmpfs::Mode::readOnly, "Impossibile salvare il suono \"Voce\": la cartella dei suoni è di sola lettura." },
+    };
+
+    for (const auto& [mode, message] : cases)
+    {
+        SCOPED_TRACE (message);
+        told.clear();
+        ScopedTmpfs disk (folder, 64, mode);
+        if (! disk.mounted())
+            GTEST_SKIP() << "this machine gives no right to mount a small file system";
+        if (mode == ScopedTmpfs::Mode::writable)
+        {
+            saveSound ("Voce", { 1, 1 });
+            ASSERT_TRUE (disk.fill());
+        }
+
+        processor.setState ({ 7, 7, 7 });
+        button->handleMenuResult (2, names(), "Voce");
+        EXPECT_EQ (told, juce::StringArray (juce::String::fromUTF8 (message)));
+
+        StateRecorder check;
+        EXPECT_EQ (kqpresets::load (check, kPlugin, "Voce"), mode == ScopedTmpfs::Mode::writable);
+        if (! check.restored.empty())
+        {
+            EXPECT_EQ (check.restored[0], bytes ({ 1, 1 }));
+        }
+    }
 }

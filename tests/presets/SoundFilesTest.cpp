@@ -1,11 +1,17 @@
 #include "ParameterSnapshot.h"
 #include "StateRecorder.h"
 #include "TemporaryHome.h"
+#include "../support/ScopedTmpfs.h"
 
 #include "presets/SoundFiles.h"
+#include "processor/SafeXml.h"
 #include "processor/ZBProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -125,6 +131,12 @@ TEST_F (SoundFiles, AFileThatIsNotASoundChangesNothing)
         { "truncated text", "<KQSUONO>3.AH</KQSUONO>" },
         { "character outside the alphabet", "<KQSUONO>3.AH/.</KQSUONO>" },
         { "text after the data", "<KQSUONO>3.AHv. 3.AHv.</KQSUONO>" },
+        { "negative count with data", "<KQSUONO>-5.AAAA</KQSUONO>" },
+        { "count of 3000000000", "<KQSUONO>3000000000.AAAA</KQSUONO>" },
+        { "count of 4294967295", "<KQSUONO>4294967295.AAAA</KQSUONO>" },
+        { "instruction inside the payload", "<KQSUONO>3.A<?pi x?>Hv.</KQSUONO>" },
+        { "payload inside a child element", "<KQSUONO><x>3.AHv.</x></KQSUONO>" },
+        { "nested 200,000 deep", nullptr },
     };
 
     ZBProcessor processor;
@@ -139,6 +151,9 @@ TEST_F (SoundFiles, AFileThatIsNotASoundChangesNothing)
 
         if (c.contents != nullptr)
             writeSoundFile ("Rotto.kqsuono", c.contents);
+        if (juce::String (c.what).startsWith ("nested"))
+            writeSoundFile ("Rotto.kqsuono", "<KQSUONO>" + juce::String ("<x>").repeatedString ("<x>", 200000)
+                                                 + juce::String ("</x>").repeatedString ("</x>", 200000) + "</KQSUONO>");
 
         StateRecorder recorder;
         EXPECT_FALSE (kqpresets::load (recorder, kPlugin, "Rotto"));
@@ -280,4 +295,154 @@ TEST_F (SoundFiles, AForgottenNameIsNotHandedToTheNextInstance)
     gone.reset();
     const auto next = std::make_unique<StateRecorder>();
     EXPECT_EQ (kqpresets::currentName (*next), "");
+}
+
+// Sound files as other writers and hand edits shape them: every one holds the bytes 1, 2, 3.
+TEST_F (SoundFiles, WellFormedVariantsOfASoundLoad)
+{
+    const char* const variants[] = {
+        "<!-- mio suono -->\r\n<KQSUONO>3.AHv.</KQSUONO>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KQSUONO>3.AHv.</KQSUONO>",
+        "<KQSUONO plugin=\"KQ-Zerbane\">\n  3.A\r\n  Hv.\n</KQSUONO>",
+        "<KQSUONO>3.A<!-- a metà -->Hv.</KQSUONO>",
+        "<?xml version=\"1.0\"?><?editor x?><KQSUONO><![CDATA[3.AH]]>v&#46;</KQSUONO><!-- fine -->",
+    };
+
+    for (const auto* text : variants)
+    {
+        SCOPED_TRACE (text);
+        writeSoundFile ("Variante.kqsuono", juce::String::fromUTF8 (text));
+        StateRecorder processor;
+        ASSERT_TRUE (kqpresets::load (processor, kPlugin, "Variante"));
+        ASSERT_EQ (processor.restored.size(), 1u);
+        EXPECT_EQ (processor.restored[0], bytes ({ 1, 2, 3 }));
+    }
+}
+
+// A sound file whose payload decodes, but to a state the processor would refuse, does not count as loaded.
+TEST_F (SoundFiles, AStateTheProcessorRefusesIsNotLoaded)
+{
+    ZBProcessor source;
+    moveAwayFromDefaults (source);
+    juce::MemoryBlock good;
+    source.getStateInformation (good);
+
+    const auto edited = [&] (size_t offset, std::initializer_list<uint8_t> replacement)
+    {
+        juce::MemoryBlock blob (good);
+        for (auto b : replacement)
+            blob[offset++] = (char) b;
+        return blob;
+    };
+    juce::MemoryBlock otherRoot;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("ALTRO"), otherRoot);
+
+    const std::pair<const char*, juce::MemoryBlock> states[] = {
+        { "wrong magic number", edited (0, { 'V', 'C', '3', '!' }) },
+        { "negative length", edited (4, { 0, 0, 0, 0x80 }) },
+        { "zero length", edited (4, { 0, 0, 0, 0 }) },
+        { "another root element", otherRoot },
+        { "text cut inside the XML", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+    };
+
+    for (const auto& [what, state] : states)
+    {
+        SCOPED_TRACE (what);
+        writeSoundFile ("Rifiutato.kqsuono", "<KQSUONO>" + state.toBase64Encoding() + "</KQSUONO>");
+        ZBProcessor processor;
+        const auto before = parameterValues (processor);
+        EXPECT_FALSE (kqpresets::load (processor, kPlugin, "Rifiutato"));
+        EXPECT_EQ (parameterValues (processor), before);
+    }
+
+    writeSoundFile ("Buono.kqsuono", "<KQSUONO>" + good.toBase64Encoding() + "</KQSUONO>");
+    ZBProcessor processor;
+    EXPECT_TRUE (kqpresets::load (processor, kPlugin, "Buono"));
+    EXPECT_EQ (parameterValues (processor), parameterValues (source));
+}
+
+// Only regular files are sounds: a link to one is, a link to a device, a FIFO or a folder is not; nothing
+// blocks or reads without end, and a file far larger than any sound is refused.
+TEST_F (SoundFiles, OnlyRegularFilesAreListedAndLoaded)
+{
+    folder().createDirectory();
+    const auto path = [] (const char* name) { return (folder().getFullPathName() + "/" + name).toStdString(); };
+    ASSERT_TRUE (folder().getChildFile ("Vero.kqsuono").replaceWithText ("<KQSUONO>3.AHv.</KQSUONO>"));
+    ASSERT_EQ (::symlink (path ("Vero.kqsuono").c_str(), path ("Collegato.kqsuono").c_str()), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", path ("Zero.kqsuono").c_str()), 0);
+    ASSERT_EQ (::mkfifo (path ("Tubo.kqsuono").c_str(), 0644), 0);
+    ASSERT_TRUE (folder().getChildFile ("Cartella.kqsuono").createDirectory());
+
+    // Far larger than any sound, yet it would decode: a valid sound padded with spaces.
+    juce::MemoryOutputStream big;
+    big << "<KQSUONO>3.AHv.";
+    big.writeRepeatedByte (' ', (size_t) kqpresets::kMaxSoundFileBytes);
+    big << "</KQSUONO>";
+    ASSERT_TRUE (folder().getChildFile ("Enorme.kqsuono").replaceWithData (big.getData(), big.getDataSize()));
+
+    EXPECT_EQ (kqpresets::soundNames (kPlugin), juce::StringArray ("Collegato", "Enorme", "Vero"));
+
+    for (const auto* name : { "Zero", "Tubo", "Cartella", "Enorme" })
+    {
+        SCOPED_TRACE (name);
+        StateRecorder processor;
+        EXPECT_FALSE (kqpresets::load (processor, kPlugin, name));
+        EXPECT_TRUE (processor.events.isEmpty());
+    }
+    EXPECT_EQ (kqpresets::loadSound (*std::make_unique<StateRecorder>(), folder().getChildFile ("Tubo.kqsuono")),
+               kqpresets::SoundProblem::notRegularFile);
+    EXPECT_EQ (kqpresets::loadSound (*std::make_unique<StateRecorder>(), folder().getChildFile ("Enorme.kqsuono")),
+               kqpresets::SoundProblem::tooLarge);
+
+    StateRecorder processor;
+    EXPECT_TRUE (kqpresets::load (processor, kPlugin, "Collegato"));
+}
+
+// A save that fails says why (as the errno of the failed step) and leaves the earlier sound of that name whole.
+TEST_F (SoundFiles, AFailedSaveSaysWhyAndKeepsTheEarlierSound)
+{
+    StateRecorder processor ({ 4, 5, 6 });
+    EXPECT_EQ (kqpresets::saveSound (processor, kPlugin, juce::String::repeatedString ("\xe2\x82\xac", 100)), ENAMETOOLONG);
+    EXPECT_EQ (kqpresets::saveSound (processor, kPlugin, "///"), EINVAL);
+
+    {
+        ScopedTmpfs disk (folder(), 64);
+        if (! disk.mounted())
+            GTEST_SKIP() << "this machine gives no right to mount a small file system";
+        StateRecorder earlier ({ 1, 2, 3 });
+        ASSERT_EQ (kqpresets::saveSound (earlier, kPlugin, "Pieno"), 0);
+        ASSERT_TRUE (disk.fill());
+        EXPECT_EQ (kqpresets::saveSound (processor, kPlugin, "Pieno"), ENOSPC);
+
+        StateRecorder target;
+        ASSERT_TRUE (kqpresets::load (target, kPlugin, "Pieno"));
+        EXPECT_EQ (target.restored.at (0), bytes ({ 1, 2, 3 }));
+        EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false, ".kqsuono-*").size(), 0);
+    }
+
+    ScopedTmpfs readOnly (folder(), 64, ScopedTmpfs::Mode::readOnly);
+    ASSERT_TRUE (readOnly.mounted());
+    EXPECT_EQ (kqpresets::saveSound (processor, kPlugin, "Nuovo"), EROFS);
+}
+
+// The largest state a session takes in still loads once saved as a sound, whose text form is longer.
+TEST_F (SoundFiles, ASoundOfTheLargestStateLoads)
+{
+    ZBProcessor source;
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    xml->setAttribute ("note", juce::String::repeatedString ("x", zbxml::kMaxDocumentBytes - 2000));
+    juce::MemoryBlock large;
+    juce::AudioProcessor::copyXmlToBinary (*xml, large);
+
+    ZBProcessor big;
+    big.setStateInformation (large.getData(), (int) large.getSize());
+    juce::MemoryBlock written;
+    big.getStateInformation (written);
+    ASSERT_GT (written.getSize(), (size_t) zbxml::kMaxDocumentBytes - 2000) << "the large state was refused";
+
+    ASSERT_TRUE (kqpresets::save (big, kPlugin, "Grande"));
+    ZBProcessor target;
+    EXPECT_TRUE (kqpresets::load (target, kPlugin, "Grande"));
 }

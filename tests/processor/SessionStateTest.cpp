@@ -1,6 +1,8 @@
 #include "processor/FactoryPresets.h"
 #include "support/HostSession.h"
 
+#include "processor/SafeXml.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -407,14 +409,8 @@ namespace
 // a parameter without a child keeps its value, and the program is the stored integer, or 0, made a row's.
 std::optional<Snapshot> expectedAfterLoading (const juce::MemoryBlock& blob, ZBProcessor& processor)
 {
-    juce::MemoryBlock padded (blob);
-    padded.ensureSize (blob.getSize() + 8, true); // so a cut character is never read past the end
-
-    // Text that is not valid UTF-8 is refused: every saved session is.
-    const int length = blob.getSize() > 8 ? juce::jmin ((int) blob.getSize() - 8, (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (padded.getData(), 4))) : 0;
-    if (length > 0 && ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (padded.getData()) + 8, length))
-        return std::nullopt;
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (padded.getData(), (int) blob.getSize());
+    // What the safe parser refuses is ignored; its own cases are tested on their own.
+    const auto xml = zbxml::parseBlob (blob.getData(), blob.getSize()).xml;
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PARAMS"))
         return std::nullopt;
 
@@ -543,5 +539,133 @@ TEST (SessionState, ValuesThatAreNotNumbersStayInRange)
         EXPECT_EQ (s.plain ("link"), c.link);
         for (auto* p : s.processor->getParameters())
             EXPECT_TRUE (p->getValue() >= 0.0f && p->getValue() <= 1.0f) << p->getName (100);
+    }
+}
+
+namespace
+{
+// A blob in the framework's binary XML form around any text, even text its writer would never produce.
+juce::MemoryBlock blobAround (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+const std::string kSetsInput = "<PARAM id=\"a_in\" value=\"8\"/>";
+
+std::string nested (int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<x>";
+    for (int i = 0; i < depth; ++i)
+        text += "</x>";
+    return text;
+}
+
+std::string manyAttributes (int count)
+{
+    std::string text = "<PARAM id=\"a_in\" value=\"8\"";
+    for (int i = 0; i < count; ++i)
+        text += " n" + std::to_string (i) + "=\"1\"";
+    return text + "/>";
+}
+
+std::string repeatedAttributes (int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += " n" + std::to_string (i) + "=\"1\"";
+    return text;
+}
+
+std::string repeated (const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+struct DocumentCase
+{
+    const char* what;
+    std::string text;
+};
+
+// Well-formed sessions as other writers or hand edits shape them: each sets A Input to 8 and the program to 5.
+const DocumentCase kWellFormed[] = {
+    { "comment between elements", kDeclaration + "<PARAMS program=\"5\"><!-- x -->" + kSetsInput + "<!--y--></PARAMS>" },
+    { "comment before the root", "<!-- saved by hand -->\n<PARAMS program=\"5\">" + kSetsInput + "</PARAMS>" },
+    { "byte-order mark", "\xEF\xBB\xBF" + kDeclaration + "<PARAMS program=\"5\">" + kSetsInput + "</PARAMS>" },
+    { "instruction before an element", kDeclaration + "<PARAMS program=\"5\"><?note a?>\r\n  " + kSetsInput + "</PARAMS>" },
+    { "lines and indentation", kDeclaration + "\r\n<PARAMS\r\n  program = '5' >\r\n  " + kSetsInput + "\r\n</PARAMS >\r\n" },
+    { "text and CDATA around the child", "<PARAMS program=\"5\">x<!-- c -->y<![CDATA[<z>]]>" + kSetsInput + "</PARAMS>" },
+    { "character references", "<PARAMS program=\"&#53;\"><PARAM id=\"a_&#x69;n\" value=\"&#56;\"/></PARAMS>" },
+    { "text beyond ASCII", "<PARAMS program=\"5\" n=\"\xE2\x82\xAC\">\xC3\xA9t\xC3\xA9" + kSetsInput + "</PARAMS>" },
+    { "nesting at the limit", "<PARAMS program=\"5\">" + kSetsInput + nested (zbxml::kMaxDepth - 1) + "</PARAMS>" },
+    { "attributes at the limit", "<PARAMS program=\"5\">" + manyAttributes (zbxml::kMaxAttributesPerElement - 2) + "</PARAMS>" },
+    // With room left for the 19 parameters a save adds.
+    { "elements near the limit", "<PARAMS program=\"5\">" + repeated (kSetsInput, zbxml::kMaxElements - 20) + "</PARAMS>" },
+};
+
+// Documents the framework's parser mishandles, or with characters XML does not allow (the saved form would
+// hold them as references it then refuses); each otherwise a session that would set A Input and the program.
+const DocumentCase kMishandled[] = {
+    { "overlong UTF-8 in an attribute name", "<PARAMS program=\"5\"><PARAM id=\"a_in\" value=\"8\" x\xC1\x81=\"1\"/></PARAMS>" },
+    { "overlong UTF-8 in an element name", "<PARAMS program=\"5\">" + kSetsInput + "<y\xC0\xAE/></PARAMS>" },
+    { "encoded surrogate", "<PARAMS program=\"5\" n=\"\xED\xA0\x80\">" + kSetsInput + "</PARAMS>" },
+    { "instruction followed by text", "<PARAMS program=\"5\">ab<?pi x?>cd" + kSetsInput + "</PARAMS>" },
+    { "instruction, comment, then text", "<PARAMS program=\"5\"><?pi?> <!--c--> cd" + kSetsInput + "</PARAMS>" },
+    { "nested beyond the limit", "<PARAMS program=\"5\">" + kSetsInput + nested (zbxml::kMaxDepth) + "</PARAMS>" },
+    { "nested 200,000 deep", "<PARAMS program=\"5\">" + kSetsInput + nested (200000) + "</PARAMS>" },
+    { "too many attributes", "<PARAMS program=\"5\">" + manyAttributes (zbxml::kMaxAttributesPerElement - 1) + "</PARAMS>" },
+    { "too many elements", "<PARAMS program=\"5\">" + repeated (kSetsInput, zbxml::kMaxElements) + "</PARAMS>" },
+    { "too many elements once a save adds the other parameters",
+      "<PARAMS program=\"5\">" + repeated (kSetsInput, zbxml::kMaxElements - 1) + "</PARAMS>" },
+    { "root with attributes at the limit, to which a save adds the program",
+      "<PARAMS" + repeatedAttributes (zbxml::kMaxAttributesPerElement) + ">" + kSetsInput + "</PARAMS>" },
+    { "longer than the limit", "<PARAMS program=\"5\" n=\"" + std::string ((size_t) zbxml::kMaxDocumentBytes, 'x') + "\">" + kSetsInput + "</PARAMS>" },
+    { "too many attributes in all", "<PARAMS program=\"5\">" + repeated (manyAttributes (zbxml::kMaxAttributesPerElement - 2), zbxml::kMaxAttributes / 200) + "</PARAMS>" },
+    { "document type with entities", "<!DOCTYPE PARAMS [<!ENTITY e \"&e;\">]><PARAMS program=\"5\">&e;" + kSetsInput + "</PARAMS>" },
+    { "reference to no character", "<PARAMS program=\"5\" n=\"&#0;\">" + kSetsInput + "</PARAMS>" },
+    { "reference to a surrogate", "<PARAMS program=\"5\">&#xD800;" + kSetsInput + "</PARAMS>" },
+    { "reference longer than the parser reads", "<PARAMS program=\"5\">&#x000000035;" + kSetsInput + "</PARAMS>" },
+    { "undeclared entity", "<PARAMS program=\"5\">&nbsp;" + kSetsInput + "</PARAMS>" },
+    { "name beyond ASCII (a letter to the parser in some locales only)", "<PARAMS program=\"5\">" + kSetsInput + "<\xC3\xA0/></PARAMS>" },
+    { "control character", "<PARAMS program=\"5\" n=\"\x01\">" + kSetsInput + "</PARAMS>" },
+};
+} // namespace
+
+TEST (SessionState, WellFormedDocumentsRestoreAndWhatTheParserMishandlesIsRefused)
+{
+    for (const auto& c : kWellFormed)
+    {
+        SCOPED_TRACE (c.what);
+        ZBProcessor processor;
+        load (processor, blobAround (c.text));
+        EXPECT_EQ (processor.getCurrentProgram(), 5);
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("a_in")->load(), 8.0f);
+
+        // What it saves then restores to the same settings in another processor.
+        ZBProcessor other;
+        other.setCurrentProgram (3);
+        load (other, save (processor));
+        EXPECT_EQ (snapshot (other), snapshot (processor));
+    }
+
+    for (const auto& c : kMishandled)
+    {
+        SCOPED_TRACE (c.what);
+        ZBProcessor processor;
+        processor.setCurrentProgram (3);
+        const auto before = snapshot (processor);
+        load (processor, blobAround (c.text));
+        EXPECT_EQ (snapshot (processor), before);
     }
 }

@@ -1,13 +1,25 @@
+#include "presets/SoundFiles.h"
 #include "processor/ZBProcessor.h"
+
+#include "../support/ScopedTmpfs.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <tuple>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -347,41 +359,264 @@ TEST_F (Renderer, BadInputFailsAndLeavesEveryFileAsItWas)
         const char* name;
         juce::StringArray args;
         const char* message;
+        int exitCode; // 2: a mistake on the command line, 1: a file that cannot be read or written
     };
     const Case cases[] = {
-        { "missing input", { path ("none.wav"), path ("out.wav") }, "does not exist" },
-        { "unreadable input", { path ("garbage.wav"), path ("out.wav") }, "not a readable" },
-        { "three channels", { path ("three.wav"), path ("out.wav") }, "3 channels" },
-        { "unknown program name", { "--program", "Nessuno", path ("in.wav"), path ("out.wav") }, "unknown program" },
-        { "program index too large", { "--program", "21", path ("in.wav"), path ("out.wav") }, "unknown program" },
-        { "unknown parameter", { "--set", "a_gain=1", path ("in.wav"), path ("out.wav") }, "unknown parameter" },
-        { "knob above its range", { "--set", "a_in=10.6", path ("in.wav"), path ("out.wav") }, "invalid value" },
-        { "choice past its last entry", { "--set", "cables=3", path ("in.wav"), path ("out.wav") }, "invalid value" },
-        { "choice between entries", { "--set", "a_ratio=2.5", path ("in.wav"), path ("out.wav") }, "invalid value" },
-        { "value not a number", { "--set", "a_mix=half", path ("in.wav"), path ("out.wav") }, "invalid value" },
-        { "setting without a value", { "--set", "a_mix", path ("in.wav"), path ("out.wav") }, "ID=VALUE" },
-        { "bad value keeps an existing output", { "--set", "b_out=-1", path ("in.wav"), path ("existing.wav") }, "invalid value" },
-        { "output folder missing", { path ("in.wav"), path ("nowhere/out.wav") }, "folder does not exist" },
-        { "output is a folder", { path ("in.wav"), path ("sub") }, "is a folder" },
-        { "output is the input", { path ("in.wav"), path ("in.wav") }, "also an input" },
-        { "output is the input through a link", { path ("in.wav"), path ("link.wav") }, "also an input" },
-        { "output is the sidechain", { "--sidechain", path ("existing.wav"), path ("in.wav"), path ("existing.wav") }, "sidechain" },
-        { "unknown output format", { path ("in.wav"), path ("out.mp3") }, "unknown format" },
-        { "float samples in FLAC", { "--float", path ("in.wav"), path ("out.flac") }, "cannot hold 32-bit" },
-        { "missing sidechain", { "--sidechain", path ("none.wav"), path ("in.wav"), path ("out.wav") }, "sidechain" },
-        { "sidechain at another rate", { "--sidechain", path ("other-rate.wav"), path ("in.wav"), path ("out.wav") }, "44100 Hz" },
-        { "sound file without a state", { "--sound", path ("bad.kqsuono"), path ("in.wav"), path ("out.wav") }, "cannot load sound" },
-        { "missing sound file", { "--sound", path ("none.kqsuono"), path ("in.wav"), path ("out.wav") }, "cannot load sound" },
-        { "unknown option", { "--loud", path ("in.wav"), path ("out.wav") }, "unknown option" },
-        { "no output named", { path ("in.wav") }, "required" },
+        { "missing input", { path ("none.wav"), path ("out.wav") }, "does not exist", 1 },
+        { "unreadable input", { path ("garbage.wav"), path ("out.wav") }, "not a readable", 1 },
+        { "three channels", { path ("three.wav"), path ("out.wav") }, "3 channels", 1 },
+        { "unknown program name", { "--program", "Nessuno", path ("in.wav"), path ("out.wav") }, "unknown program", 2 },
+        { "program index too large", { "--program", "21", path ("in.wav"), path ("out.wav") }, "unknown program", 2 },
+        { "unknown parameter", { "--set", "a_gain=1", path ("in.wav"), path ("out.wav") }, "unknown parameter", 2 },
+        { "knob above its range", { "--set", "a_in=10.6", path ("in.wav"), path ("out.wav") }, "invalid value", 2 },
+        { "knob far above its range", { "--set", "a_in=11", path ("in.wav"), path ("out.wav") }, "invalid value", 2 },
+        { "knob not a number", { "--set", "a_in=abc", path ("in.wav"), path ("out.wav") }, "invalid value", 2 },
+        { "choice past its last entry", { "--set", "cables=3", path ("in.wav"), path ("out.wav") }, "invalid value", 2 },
+        { "choice between entries", { "--set", "a_ratio=2.5", path ("in.wav"), path ("out.wav") }, "invalid value", 2 },
+        { "value not a number", { "--set", "a_mix=half", path ("in.wav"), path ("out.wav") }, "invalid value", 2 },
+        { "setting without a value", { "--set", "a_mix", path ("in.wav"), path ("out.wav") }, "ID=VALUE", 2 },
+        { "bad value keeps an existing output", { "--set", "b_out=-1", path ("in.wav"), path ("existing.wav") }, "invalid value", 2 },
+        { "output folder missing", { path ("in.wav"), path ("nowhere/out.wav") }, "folder does not exist", 1 },
+        { "output is a folder", { path ("in.wav"), path ("sub") }, "is a folder", 1 },
+        { "output is the input", { path ("in.wav"), path ("in.wav") }, "also an input", 1 },
+        { "output is the input through a link", { path ("in.wav"), path ("link.wav") }, "also an input", 1 },
+        { "output is the sidechain", { "--sidechain", path ("existing.wav"), path ("in.wav"), path ("existing.wav") }, "sidechain", 1 },
+        { "unknown output format", { path ("in.wav"), path ("out.mp3") }, "unknown format", 2 },
+        { "float samples in FLAC", { "--float", path ("in.wav"), path ("out.flac") }, "cannot hold 32-bit", 2 },
+        { "missing sidechain", { "--sidechain", path ("none.wav"), path ("in.wav"), path ("out.wav") }, "sidechain", 1 },
+        { "sidechain at another rate", { "--sidechain", path ("other-rate.wav"), path ("in.wav"), path ("out.wav") }, "44100 Hz", 1 },
+        { "sound file without a state", { "--sound", path ("bad.kqsuono"), path ("in.wav"), path ("out.wav") }, "cannot load sound", 1 },
+        { "missing sound file", { "--sound", path ("none.kqsuono"), path ("in.wav"), path ("out.wav") }, "cannot load sound", 1 },
+        { "unknown option", { "--loud", path ("in.wav"), path ("out.wav") }, "unknown option", 2 },
+        { "no output named", { path ("in.wav") }, "required", 2 },
     };
 
     const auto before = folderContents();
     for (const auto& c : cases)
     {
         const auto run = runRenderer (c.args);
-        EXPECT_NE (run.exitCode, 0) << c.name;
+        EXPECT_EQ (run.exitCode, c.exitCode) << c.name << ": " << run.output;
         EXPECT_TRUE (run.output.contains (c.message)) << c.name << ": " << run.output;
         EXPECT_TRUE (folderContents() == before) << c.name << " changed the folder";
+    }
+}
+
+// The renderer's --sound and the SUONI menu read sound files with one loader: a file either loads in both or
+// is refused by both, the renderer naming the reason; none of them crashes, hangs or exhausts memory.
+TEST_F (Renderer, SoundFilesLoadWhereTheMenuLoadsThem)
+{
+    writeAudio (dir.getChildFile ("in.wav"), music (2, 48000.0, 0.1, 0.5f), 48000.0, 24);
+
+    ZBProcessor source;
+    auto* out = source.apvts.getParameter ("a_out");
+    out->setValueNotifyingHost (out->convertTo0to1 (7.5f));
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    const auto payload = state.toBase64Encoding();
+    const auto withState = [] (juce::MemoryBlock blob, size_t offset, std::initializer_list<uint8_t> replacement)
+    {
+        for (auto b : replacement)
+            blob[offset++] = (char) b;
+        return "<KQSUONO>" + blob.toBase64Encoding() + "</KQSUONO>";
+    };
+
+    const std::pair<const char*, juce::String> files[] = {
+        { "as saved", "<KQSUONO plugin=\"KQ-Zerbane\" name=\"x\">" + payload + "</KQSUONO>" },
+        { "payload over lines", "<KQSUONO>\r\n" + payload.substring (0, 40) + "\r\n" + payload.substring (40) + "\r\n</KQSUONO>" },
+        { "leading comment and mark", juce::String::fromUTF8 ("\xEF\xBB\xBF<!-- x --><KQSUONO>") + payload + "</KQSUONO>" },
+        { "negative count", "<KQSUONO>-5.AAAA</KQSUONO>" },
+        { "count of 3000000000", "<KQSUONO>3000000000.AAAA</KQSUONO>" },
+        { "count of 4294967295", "<KQSUONO>4294967295.AAAA</KQSUONO>" },
+        { "instruction inside the payload", "<KQSUONO>ab<?pi x?>cd</KQSUONO>" },
+        { "nested 200,000 deep", "<KQSUONO>" + juce::String::repeatedString ("<x>", 200000) + juce::String::repeatedString ("</x>", 200000) + "</KQSUONO>" },
+        { "truncated payload", "<KQSUONO>" + payload.dropLastCharacters (5) + "</KQSUONO>" },
+        { "bad characters", "<KQSUONO>" + payload.replaceCharacter ('A', '/') + "</KQSUONO>" },
+        { "state with a wrong magic number", withState (state, 0, { 'V', 'C', '3', '!' }) },
+        { "state with a negative length", withState (state, 4, { 0, 0, 0, 0x80 }) },
+    };
+
+    for (const auto& [what, text] : files)
+    {
+        SCOPED_TRACE (what);
+        const auto file = dir.getChildFile ("sound.kqsuono");
+        ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
+        ZBProcessor menu;
+        const auto problem = kqpresets::loadSound (menu, file);
+
+        const auto run = runRenderer ({ "--sound", file.getFullPathName(), path ("in.wav"), path ("out.wav") });
+        if (problem == kqpresets::SoundProblem::none)
+        {
+            EXPECT_EQ (run.exitCode, 0) << run.output;
+            EXPECT_FLOAT_EQ (menu.apvts.getRawParameterValue ("a_out")->load(), 7.5f);
+        }
+        else
+        {
+            EXPECT_EQ (run.exitCode, 1) << run.output;
+            EXPECT_TRUE (run.output.contains ("cannot load sound \"" + file.getFullPathName() + "\": " + kqpresets::describe (problem)))
+                << run.output;
+        }
+    }
+
+    // Special files are refused by both, at once.
+    const auto special = [&] (const char* name) { return dir.getChildFile (name); };
+    ASSERT_EQ (::symlink ("/dev/zero", special ("zero.kqsuono").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::mkfifo (special ("fifo.kqsuono").getFullPathName().toRawUTF8(), 0644), 0);
+    for (const auto* name : { "zero.kqsuono", "fifo.kqsuono" })
+    {
+        SCOPED_TRACE (name);
+        ZBProcessor menu;
+        EXPECT_EQ (kqpresets::loadSound (menu, special (name)), kqpresets::SoundProblem::notRegularFile);
+        const auto run = runRenderer ({ "--sound", special (name).getFullPathName(), path ("in.wav"), path ("out.wav") });
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.output.contains ("it is not a regular file")) << run.output;
+    }
+}
+
+// A full disk fails the render with the reason, and leaves neither half a file nor the temporary one.
+TEST_F (Renderer, AFullDeviceIsNamedAndLeavesTheEarlierOutput)
+{
+    writeAudio (dir.getChildFile ("in.wav"), music (2, 48000.0, 10.0, 0.5f), 48000.0, 24); // 2.9 MB of samples
+    const auto disk = dir.getChildFile ("disk");
+    ScopedTmpfs small (disk, 1024);
+    if (! small.mounted())
+        GTEST_SKIP() << "this machine gives no right to mount a small file system";
+    ASSERT_TRUE (disk.getChildFile ("out.wav").replaceWithText ("an earlier render"));
+
+    const auto run = runRenderer ({ path ("in.wav"), disk.getChildFile ("out.wav").getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("failed: the device is full")) << run.output;
+    EXPECT_EQ (disk.getChildFile ("out.wav").loadFileAsString(), "an earlier render");
+    EXPECT_EQ (disk.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 1);
+}
+
+namespace
+{
+// Starts the renderer as a process of its own (its output discarded) and returns its id, or -1.
+pid_t spawnRenderer (const juce::StringArray& args)
+{
+    std::vector<std::string> words { ZB_RENDER_EXE };
+    for (const auto& a : args)
+        words.push_back (a.toStdString());
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back (w.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn (&pid, ZB_RENDER_EXE, &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy (&actions);
+    return pid;
+}
+
+// The process's wait status once it ends, killing it after `seconds`.
+int waitFor (pid_t pid, double seconds)
+{
+    int status = 0;
+    for (auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0; juce::Time::getMillisecondCounterHiRes() < end;)
+    {
+        if (::waitpid (pid, &status, WNOHANG) == pid)
+            return status;
+        juce::Thread::sleep (5);
+    }
+    ::kill (pid, SIGKILL);
+    ::waitpid (pid, &status, 0);
+    return status;
+}
+} // namespace
+
+// Stopped by a signal mid-render, the renderer removes its temporary file; the earlier output stays.
+TEST_F (Renderer, AnInterruptedRenderRemovesItsTemporaryFile)
+{
+    // Long enough that the render is still running when the temporary file is first seen.
+    writeAudio (dir.getChildFile ("long.wav"), music (1, 48000.0, 240.0, 0.5f), 48000.0, 16);
+    ASSERT_TRUE (dir.getChildFile ("out.wav").replaceWithText ("an earlier render"));
+    const auto temporaryFiles = [&] { return dir.findChildFiles (juce::File::findFiles, false, ".out_temp*"); };
+
+    for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    {
+        SCOPED_TRACE (strsignal (signalNumber));
+        const auto pid = spawnRenderer ({ path ("long.wav"), path ("out.wav") });
+        ASSERT_GT (pid, 0);
+
+        // Held still once its temporary file exists, so the signal surely lands inside the render.
+        bool seen = false;
+        for (int i = 0; i < 20000 && ! seen; ++i)
+        {
+            seen = ! temporaryFiles().isEmpty();
+            if (! seen)
+                juce::Thread::sleep (1);
+        }
+        ::kill (pid, SIGSTOP);
+        ASSERT_TRUE (seen);
+        ::kill (pid, signalNumber);
+        ::kill (pid, SIGCONT);
+
+        const int status = waitFor (pid, 30.0);
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber) << status;
+        EXPECT_TRUE (temporaryFiles().isEmpty());
+        EXPECT_EQ (dir.getChildFile ("out.wav").loadFileAsString(), "an earlier render");
+    }
+}
+
+// The renderer reads the frames a file holds, whatever its header claims, and says so when they differ.
+TEST_F (Renderer, InputsAreReadAsFarAsTheirDataGoes)
+{
+    const auto second = music (1, 48000.0, 1.0, 0.5f);
+    const auto edited = [&] (const char* name, const std::function<void (juce::MemoryBlock&)>& edit)
+    {
+        auto file = dir.getChildFile (name);
+        writeAudio (file, second, 48000.0, 16);
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        edit (bytes);
+        ASSERT_TRUE (file.deleteFile());
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+    };
+    const auto put32 = [] (juce::MemoryBlock& b, size_t offset, uint32_t value) { b.copyFrom (&value, offset, 4); };
+    const auto dataOffset = [] (const juce::MemoryBlock& b, const char* id)
+    {
+        const auto found = std::search ((const char*) b.getData(), (const char*) b.getData() + b.getSize(), id, id + 4);
+        return (size_t) (found - (const char*) b.getData());
+    };
+
+    // As a stream writer leaves it: RIFF and data sizes unknown.
+    edited ("streamed.wav", [&] (juce::MemoryBlock& b) { put32 (b, 4, 0xFFFFFFFF); put32 (b, dataOffset (b, "data") + 4, 0xFFFFFFFF); });
+    // A header claiming a second, with 250 frames present.
+    edited ("short.wav", [&] (juce::MemoryBlock& b) { b.setSize (dataOffset (b, "data") + 8 + 500); });
+    edited ("short.aiff", [&] (juce::MemoryBlock& b) { b.setSize (dataOffset (b, "SSND") + 16 + 500); });
+    // FLAC cut to half: the stream information still gives the whole second.
+    edited ("short.flac", [&] (juce::MemoryBlock& b) { b.setSize (b.getSize() / 2); });
+    writeAudio (dir.getChildFile ("whole.wav"), second, 48000.0, 16);
+
+    const std::tuple<const char*, int, const char*> cases[] = {
+        { "streamed.wav", 48000, "its header leaves the length open (a streamed file); reading the 48000 frames present" },
+        { "short.wav", 250, "its header gives 48000 frames, the file holds 250 frames" },
+        { "short.aiff", 250, "its header gives 48000 frames, the file holds 250 frames" },
+        { "short.flac", -1, "its header gives 48000 frames, its data decodes to " },
+        { "whole.wav", 48000, nullptr },
+    };
+
+    for (const auto& [name, frames, warning] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto outName = juce::String ("out-") + name;
+        const auto run = runRenderer ({ path (name), path (outName.toRawUTF8()) });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const int rendered = readAudio (dir.getChildFile (outName)).samples.getNumSamples();
+        if (frames >= 0)
+            EXPECT_EQ (rendered, frames);
+        else
+            EXPECT_TRUE (rendered > 0 && rendered < 48000) << rendered; // whole blocks only
+        if (warning != nullptr)
+            EXPECT_TRUE (run.output.contains (juce::String ("warning: input \"") + path (name) + "\": " + warning
+                                              + (frames < 0 ? juce::String (rendered) + " frames" : juce::String())))
+                << run.output;
+        else
+            EXPECT_FALSE (run.output.contains ("warning")) << run.output;
     }
 }

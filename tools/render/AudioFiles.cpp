@@ -1,8 +1,13 @@
 #include "render/AudioFiles.h"
 
+#include "render/InputLength.h"
 #include "render/RenderError.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <sys/statvfs.h>
 
 namespace zbrender
 {
@@ -28,6 +33,18 @@ std::string quoted (const juce::File& file)
 {
     return "\"" + file.getFullPathName().toStdString() + "\"";
 }
+
+// Why writing failed: the stream's status holds the C library's text for errno, but a write cut short by a
+// filling disk returns a count and sets no errno, so a device with no space left is asked as well.
+std::string writeFailure (const juce::File& target, const juce::Result& status)
+{
+    std::string message = "writing output " + quoted (target) + " failed";
+    struct statvfs device {};
+    const bool full = ::statvfs (target.getParentDirectory().getFullPathName().toRawUTF8(), &device) == 0 && device.f_bavail == 0;
+    if (full || status.getErrorMessage() == juce::String (std::strerror (ENOSPC)))
+        return message + ": the device is full";
+    return status.failed() ? message + ": " + status.getErrorMessage().toStdString() : message;
+}
 } // namespace
 
 std::unique_ptr<juce::AudioFormatReader> openAudioInput (const juce::File& file, const juce::String& role)
@@ -38,6 +55,9 @@ std::unique_ptr<juce::AudioFormatReader> openAudioInput (const juce::File& file,
     if (! file.existsAsFile())
         throw RenderError (what + " does not exist");
 
+    if (const auto fault = wavHeaderFault (file); ! fault.empty())
+        throw RenderError ("cannot read " + what + ": " + fault);
+
     std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
     if (reader == nullptr)
         throw RenderError ("cannot read " + what + ": not a readable WAV, AIFF or FLAC file");
@@ -46,6 +66,12 @@ std::unique_ptr<juce::AudioFormatReader> openAudioInput (const juce::File& file,
                            + " channels; only mono and stereo files are supported");
     if (reader->sampleRate <= 0)
         throw RenderError (what + " has no valid sample rate");
+
+    // The header is not believed where the file says otherwise: what is there is read, and the user told.
+    const auto present = presentLength (file, *reader);
+    if (! present.note.empty())
+        std::cerr << "kq-zerbane-render: warning: " << what << ": " << present.note << "\n";
+    reader->lengthInSamples = present.frames;
     return reader;
 }
 
@@ -62,15 +88,16 @@ AudioOutput::AudioOutput (const juce::File& target_, double sampleRate, int numC
 
     auto* format = formats().findFormatForFileExtension (target.getFileExtension());
     if (format == nullptr)
-        throw RenderError (what + ": unknown format \"" + target.getFileExtension().toStdString()
+        throw UsageError (what + ": unknown format \"" + target.getFileExtension().toStdString()
                            + "\" (use .wav, .aiff or .flac)");
     if (! format->getPossibleBitDepths().contains (bitsPerSample))
-        throw RenderError (what + ": " + format->getFormatName().toStdString() + " cannot hold "
+        throw UsageError (what + ": " + format->getFormatName().toStdString() + " cannot hold "
                            + std::to_string (bitsPerSample) + "-bit samples"
                            + (bitsPerSample == 32 ? " (32-bit float needs a .wav output)" : ""));
     if (! target.getParentDirectory().isDirectory())
         throw RenderError (what + ": the folder does not exist");
 
+    interruption.arm (temporary.getFile());
     auto file = std::make_unique<juce::FileOutputStream> (temporary.getFile());
     if (! file->openedOk())
         throw RenderError ("cannot write " + what + ": " + file->getStatus().getErrorMessage().toStdString());
@@ -85,20 +112,20 @@ AudioOutput::AudioOutput (const juce::File& target_, double sampleRate, int numC
 void AudioOutput::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     if (numSamples > 0 && ! writer->writeFromAudioSampleBuffer (buffer, startSample, numSamples))
-        throw RenderError ("writing output " + quoted (target) + " failed");
+        throw RenderError (writeFailure (target, stream->getStatus()));
 }
 
 void AudioOutput::commit (juce::int64 expectedSamples)
 {
     writer->flush();
-    const bool streamOk = stream->getStatus().wasOk();
+    const auto status = stream->getStatus();
     writer.reset(); // completes the file's header
     stream = nullptr;
 
     // Read the finished file back, so a short or damaged file never takes the target's place.
     std::unique_ptr<juce::AudioFormatReader> check (formats().createReaderFor (temporary.getFile()));
-    if (! streamOk || check == nullptr || check->lengthInSamples != expectedSamples)
-        throw RenderError ("writing output " + quoted (target) + " failed");
+    if (status.failed() || check == nullptr || check->lengthInSamples != expectedSamples)
+        throw RenderError (writeFailure (target, status));
     check.reset();
 
     if (! temporary.overwriteTargetFileWithTemporary())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/Interruption.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -11,7 +13,8 @@ namespace zbrender
 std::unique_ptr<juce::AudioFormatReader> openAudioInput (const juce::File& file, const juce::String& role);
 
 // The rendered file. Samples go to a temporary file beside the target, which commit() checks and moves
-// into place; without a commit the target stays as it was and the temporary file is removed.
+// into place; without a commit (an error, or an interrupting signal) the target stays as it was and the
+// temporary file is removed.
 class AudioOutput
 {
 public:
@@ -24,6 +27,7 @@ public:
 
 private:
     juce::File target;
+    RemovedOnInterrupt interruption; // outlives the temporary file, so no signal finds it unguarded
     juce::TemporaryFile temporary;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     juce::FileOutputStream* stream = nullptr; // owned by the writer

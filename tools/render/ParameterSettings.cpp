@@ -62,7 +62,7 @@ void applyProgram (ZBProcessor& processor, const juce::String& program)
                 index = i;
 
     if (index < 0)
-        throw RenderError ("unknown program \"" + program.toStdString() + "\" (see --list-programs)");
+        throw UsageError ("unknown program \"" + program.toStdString() + "\" (see --list-programs)");
 
     processor.setCurrentProgram (index);
 }
@@ -71,14 +71,14 @@ void applySetting (ZBProcessor& processor, const juce::String& id, const juce::S
 {
     auto* parameter = processor.apvts.getParameter (id);
     if (parameter == nullptr)
-        throw RenderError ("unknown parameter \"" + id.toStdString() + "\" (see --list-params)");
+        throw UsageError ("unknown parameter \"" + id.toStdString() + "\" (see --list-params)");
 
     const auto& range = parameter->getNormalisableRange();
     double value = 0;
     const bool valid = parseNumber (valueText, value) && value >= range.start && value <= range.end
                     && (! isWholeIndexParameter (*parameter) || value == std::floor (value));
     if (! valid)
-        throw RenderError ("invalid value \"" + valueText.toStdString() + "\" for " + id.toStdString()
+        throw UsageError ("invalid value \"" + valueText.toStdString() + "\" for " + id.toStdString()
                            + ", expected " + rangeText (*parameter).toStdString());
 
     zbparams::setAsGesture (*parameter, parameter->convertTo0to1 ((float) value));

@@ -1,11 +1,13 @@
 // kq-zerbane-render: runs the plug-in's processor over an audio file, as a host would, and writes the result.
 
 #include "render/AudioFiles.h"
+#include "render/Interruption.h"
 #include "render/OfflineRender.h"
 #include "render/ParameterSettings.h"
 #include "render/RenderError.h"
 #include "render/RenderOptions.h"
-#include "render/SoundFile.h"
+
+#include "presets/SoundFiles.h"
 
 #include <cstdio>
 #include <iostream>
@@ -20,10 +22,11 @@ void applySettings (ZBProcessor& processor, const Options& options)
     if (options.program.has_value())
         applyProgram (processor, *options.program);
 
+    // The SUONI menu's own loader, so the two agree on every file.
     if (options.sound != juce::File())
-        if (! loadSoundFile (processor, options.sound))
+        if (const auto problem = kqpresets::loadSound (processor, options.sound); problem != kqpresets::SoundProblem::none)
             throw RenderError ("cannot load sound \"" + options.sound.getFullPathName().toStdString()
-                               + "\": not a readable .kqsuono file");
+                               + "\": " + kqpresets::describe (problem));
 
     for (const auto& [id, value] : options.settings)
         applySetting (processor, id, value);
@@ -81,6 +84,7 @@ int run (const juce::StringArray& args)
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI framework;
+    installInterruptHandlers();
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
