@@ -37,6 +37,7 @@ ZBProcessor::LinkSource ZBProcessor::linkSourceFor (int cables, const juce::Audi
 void ZBProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    audioThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
 
     const int n = buffer.getNumSamples();
     const int mainChannels = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;

@@ -39,8 +39,6 @@ void ZBProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPe
 
     for (auto& unit : channels)
         unit.reset (2.0 * sampleRate);
-}
 
-void ZBProcessor::releaseResources()
-{
+    openHostLink();
 }

@@ -129,6 +129,9 @@ void ZBProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto restored = treeToRestore (*xml, apvts);
+
+    // A restore wins over a program chosen on the audio thread just before it.
+    parkedProgram.store (-1, std::memory_order_relaxed);
     currentProgram = restored.getProperty (kProgramProperty, 0);
 
     // Restored values are already per unit; mirroring them would overwrite one unit with the other.

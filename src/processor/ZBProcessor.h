@@ -15,7 +15,7 @@
 // The plug-in processor: two compressor units (A = left or mono, B = right) driven by 20 parameters.
 class ZBProcessor : public juce::AudioProcessor,
                     private juce::AudioProcessorValueTreeState::Listener,
-                    private juce::AsyncUpdater
+                    private juce::Timer
 {
     // The message loop, held from the start of the destructor until the last member is gone: declared
     // first, destroyed last (see the destructor).
@@ -25,6 +25,9 @@ public:
     // Per-unit parameter suffixes; the position is the suffix index used by link slots and copies.
     static constexpr std::array<const char*, 9> kLinkedIds { "in", "att", "rel", "out", "ratio", "audio", "det", "on", "mix" };
     static constexpr int kNumLinked = (int) kLinkedIds.size();
+
+    // How often the message thread takes up link work that other threads parked.
+    static constexpr int kLinkPollMs = 10;
 
     ZBProcessor();
     ~ZBProcessor() override;
@@ -76,8 +79,20 @@ private:
     static BusesProperties makeBuses();
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
+    void timerCallback() override;
+    void applyParkedLinkWork();
     void syncParam (int unit, int index, float value);
+    void applyProgram (int program);
+
+    // The framework's own test takes a lock: the message thread is told by the id its polls record.
+    bool onMessageThread() const;
+    // The thread that runs processBlock, when it is not the message thread.
+    bool isAudioThread() const;
+
+    // Link work reaches the wrapper only while the host link is open: closing it waits for a pass under
+    // way, so nothing is sent into a wrapper that is being deactivated or torn down.
+    void openHostLink();
+    void closeHostLink();
 
     // What the units' link inputs carry in a block: nothing, each other's detector signal, or "Link In".
     enum class LinkSource { none, otherUnit, sidechain };
@@ -92,6 +107,12 @@ private:
     std::array<std::atomic<float>, 2 * kNumLinked> pendingValues {};
     std::atomic<uint32_t> pendingMask { 0 };
     std::atomic<bool> copyPending { false };
+    std::atomic<int> parkedProgram { -1 };       // a program chosen on the audio thread, or -1
+    std::atomic<juce::Thread::ThreadID> audioThread { nullptr };
+    std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
+
+    juce::CriticalSection hostLinkLock;
+    bool hostLinkOpen = true; // guarded by hostLinkLock
 
     // JUCE's 2x oversampler reports the latency; the side-by-side one, equal to it sample for sample, runs the audio.
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
@@ -104,6 +125,7 @@ private:
 
     // Raw parameter values resolved once, so the audio thread never builds ID strings.
     std::array<std::array<std::atomic<float>*, kNumLinked>, 2> unitValues {};
+    std::array<std::array<juce::RangedAudioParameter*, kNumLinked>, 2> unitParameters {};
     std::atomic<float>* linkValue = nullptr;
     std::atomic<float>* cablesValue = nullptr;
 
