@@ -45,6 +45,8 @@ void ZBProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     if (n <= 0 || nCh <= 0)
         return;
 
+    audioClock.fetch_add ((uint32_t) n, std::memory_order_relaxed);
+
     // Settings are sampled once per host block; both units follow them even when B has no channel.
     channels[0].configure (readUnit (0));
     channels[1].configure (readUnit (1));

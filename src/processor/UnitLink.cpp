@@ -38,7 +38,15 @@ void ZBProcessor::parameterChanged (const juce::String& parameterID, float newVa
         return;
 
     const int unit = parameterID.startsWith ("a_") ? 0 : 1;
+    const int slot = unit * kNumLinked + index;
+    const float normalised = unitParameters[(size_t) unit][(size_t) index]->convertTo0to1 (newValue);
     const bool fromMessageThread = onMessageThread();
+
+    // Whatever changes on the message thread reaches the host as the plug-in's own edit, which the host
+    // will send back.
+    if (fromMessageThread)
+        sentValues[(size_t) slot].note (normalised, audioClock.load (std::memory_order_relaxed));
+
     if (syncing.load (std::memory_order_relaxed) || linkValue->load() <= 0.5f)
         return;
 
@@ -48,6 +56,11 @@ void ZBProcessor::parameterChanged (const juce::String& parameterID, float newVa
         syncParam (target, index, newValue);
         return;
     }
+
+    // The host sending back a value the plug-in sent it is no move of its own: mirroring it would bounce.
+    if (sentValues[(size_t) slot].holds (normalised, audioClock.load (std::memory_order_relaxed),
+                                         echoWindow.load (std::memory_order_relaxed)))
+        return;
 
     // Any other thread only parks the value; the message thread applies it, the last value of a slot winning.
     const int targetSlot = target * kNumLinked + index;
@@ -59,7 +72,11 @@ void ZBProcessor::syncParam (int unit, int index, float value)
 {
     auto* parameter = unitParameters[(size_t) unit][(size_t) index];
     const float normalised = parameter->convertTo0to1 (value);
-    if (std::abs (parameter->getValue() - normalised) < 1.0e-6f)
+
+    // A target that holds the value only because a late echo put it back there still gets it sent: the
+    // host's echoes of what the plug-in sent before would take it away again.
+    if (std::abs (parameter->getValue() - normalised) < 1.0e-6f
+        && sentValues[(size_t) (unit * kNumLinked + index)].lastIs (normalised))
         return;
 
     // The mirror's own listener call must not bounce back onto the unit it came from.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Channel.h"
+#include "processor/SentValues.h"
 #include "processor/StereoHalfBandOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -113,6 +114,12 @@ private:
 
     juce::CriticalSection hostLinkLock;
     bool hostLinkOpen = true; // guarded by hostLinkLock
+
+    // What the plug-in itself last sent on each linked parameter (slot = unit * 9 + suffix index), and the
+    // audio clock that dates it: a host's late echo of such a value is not a change to mirror.
+    std::array<SentValues, 2 * kNumLinked> sentValues;
+    std::atomic<uint32_t> audioClock { 0 };
+    std::atomic<uint32_t> echoWindow { 48000 };
 
     // JUCE's 2x oversampler reports the latency; the side-by-side one, equal to it sample for sample, runs the audio.
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace
 {
@@ -20,6 +24,15 @@ std::unique_ptr<juce::AudioPluginInstance> loadVst3 (double rate, int block)
     juce::String error;
     auto plugin = zbtest::loadPlugin (format, ZB_VST3_BUNDLE, rate, block, error);
     EXPECT_NE (plugin, nullptr) << error;
+    return plugin;
+}
+
+// Loaded and activated, as a host has it before the first block.
+std::unique_ptr<juce::AudioPluginInstance> preparedVst3 (double rate, int block)
+{
+    auto plugin = loadVst3 (rate, block);
+    if (plugin != nullptr)
+        plugin->prepareToPlay (rate, block);
     return plugin;
 }
 
@@ -202,9 +215,8 @@ TEST (Vst3Stress, StateSavedFromOneInstanceRestoresEveryParameterAndTheProgramIn
     for (const bool linked : { false, true })
     {
         SCOPED_TRACE (linked ? "link on" : "link off");
-        auto source = loadVst3 (48000.0, 256);
+        auto source = preparedVst3 (48000.0, 256);
         ASSERT_NE (source, nullptr);
-        source->prepareToPlay (48000.0, 256);
         juce::AudioBuffer<float> block (4, 256);
         block.clear();
         juce::MidiBuffer midi;
@@ -247,5 +259,103 @@ TEST (Vst3Stress, StateSavedFromOneInstanceRestoresEveryParameterAndTheProgramIn
         for (size_t i = 0; i < saved.values.size(); ++i)
             EXPECT_NEAR (restored.values[i], saved.values[i], 1.0e-6f) << source->getParameters()[(int) i]->getName (64);
     }
+}
+
+// What the plug-in tells the host: gesture begins per parameter index, and every value it sends, in order
+// (from the plug-in's own message thread, whichever that is).
+class PluginEdits : private juce::AudioProcessorListener
+{
+public:
+    explicit PluginEdits (juce::AudioProcessor& p) : plugin (p) { p.addListener (this); }
+    ~PluginEdits() override { plugin.removeListener (this); }
+
+    int gesturesOn (int index) const { return begins[(size_t) index].load(); }
+
+    // The values sent on one parameter since the last call.
+    std::vector<float> take (int index)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        std::vector<float> result;
+        for (const auto& [i, value] : sent)
+            if (i == index)
+                result.push_back (value);
+        sent.clear();
+        return result;
+    }
+
+private:
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        if (index >= 0 && index < (int) begins.size())
+            ++begins[(size_t) index];
+    }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        sent.emplace_back (index, value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioProcessor& plugin;
+    std::array<std::atomic<int>, 32> begins {};
+    std::mutex mutex;
+    std::vector<std::pair<int, float>> sent;
+};
+
+TEST (Vst3Stress, FastAutomationWithTheLinkOnNeverBouncesAMirrorBackWhenTheHostEchoesLate)
+{
+    auto plugin = preparedVst3 (48000.0, 64);
+    ASSERT_NE (plugin, nullptr);
+    juce::AudioBuffer<float> block (4, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+
+    parameterNamed (*plugin, "Stereo Link")->setValueNotifyingHost (1.0f);
+    plugin->processBlock (block, midi);
+    pumpMessages();
+
+    auto* automated = parameterNamed (*plugin, "A Attack");
+    auto* mirrored = parameterNamed (*plugin, "B Attack");
+    ASSERT_NE (automated, nullptr);
+    ASSERT_NE (mirrored, nullptr);
+    PluginEdits edits (*plugin);
+    juce::Random random (23);
+
+    // The framework's host sends each of the plug-in's edits back with its next block; this one sends each
+    // mirror back once more, three rounds later, when the plug-in has made newer ones.
+    constexpr int lag = 3;
+    std::vector<float> mirrors;
+    float last = 0.0f;
+    for (int round = 0; round < 60; ++round)
+    {
+        // A new value every round, one the plug-in can show.
+        for (const float previous = last; last == previous;)
+            last = automated->getValueForText (automated->getText (random.nextFloat(), 64));
+        automated->setValue (last);
+        if (round >= lag)
+            mirrored->setValue (mirrors[(size_t) (round - lag)]);
+        plugin->processBlock (block, midi);
+
+        // Until the mirror of this round's value has come.
+        for (int turns = 0; turns < 400 && (mirrors.size() <= (size_t) round || mirrors.back() != last); ++turns)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            for (const float value : edits.take (mirrored->getParameterIndex()))
+                mirrors.push_back (value);
+        }
+        ASSERT_EQ (mirrors.back(), last) << "round " << round;
+        mirrors.resize ((size_t) round + 1, last);
+    }
+    for (int b = 0; b < 4; ++b)
+    {
+        mirrored->setValue (last);
+        plugin->processBlock (block, midi);
+        pumpMessages();
+    }
+
+    EXPECT_EQ (edits.gesturesOn (automated->getParameterIndex()), 0);
+    EXPECT_GT (edits.gesturesOn (mirrored->getParameterIndex()), 0);
+    EXPECT_FLOAT_EQ (automated->getValue(), last);
+    EXPECT_FLOAT_EQ (mirrored->getValue(), last);
 }
 } // namespace
