@@ -111,6 +111,12 @@ void ZBProcessor::applyParkedLinkWork()
     if (const int program = parkedProgram.exchange (-1); program >= 0)
         applyProgram (program);
 
+    // The host hears the value a switch or menu now means, instead of the one between two it sent.
+    discreteWrites.takeEach ([] (juce::AudioProcessorParameter& parameter)
+    {
+        zbparams::setAsGesture (parameter, parameter.getValue());
+    });
+
     if (copyPending.exchange (false))
     {
         const bool wasSyncing = syncing.load (std::memory_order_relaxed);

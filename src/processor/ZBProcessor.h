@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Channel.h"
+#include "processor/DiscreteWrites.h"
 #include "processor/SentValues.h"
 #include "processor/StereoHalfBandOversampler.h"
 
@@ -120,6 +121,9 @@ private:
     std::array<SentValues, 2 * kNumLinked> sentValues;
     std::atomic<uint32_t> audioClock { 0 };
     std::atomic<uint32_t> echoWindow { 48000 };
+
+    // Switches and menus a host set between two meanings, told their meaning back by the message thread.
+    DiscreteWrites discreteWrites { getParameters() };
 
     // JUCE's 2x oversampler reports the latency; the side-by-side one, equal to it sample for sample, runs the audio.
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;

@@ -244,6 +244,7 @@ TEST (SessionState, BadBlobsChangeNothing)
         HostSession s;
         s.processor->setCurrentProgram (3);
         scramble (*s.processor, 0.1f);
+        HostSession::pump(); // the switches and menus tell the host what they now mean
         const auto before = snapshot (*s.processor);
         s.host.clear();
 

@@ -36,6 +36,16 @@ std::unique_ptr<juce::AudioPluginInstance> preparedVst3 (double rate, int block)
     return plugin;
 }
 
+// One block of silence, which carries the host's parameter changes to the plug-in and the plug-in's back.
+void playSilentBlock (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> block (std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                    plugin.getBlockSize());
+    block.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (block, midi);
+}
+
 juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& plugin, const juce::String& name)
 {
     for (auto* p : plugin.getParameters())
@@ -306,12 +316,8 @@ TEST (Vst3Stress, FastAutomationWithTheLinkOnNeverBouncesAMirrorBackWhenTheHostE
 {
     auto plugin = preparedVst3 (48000.0, 64);
     ASSERT_NE (plugin, nullptr);
-    juce::AudioBuffer<float> block (4, 64);
-    block.clear();
-    juce::MidiBuffer midi;
-
     parameterNamed (*plugin, "Stereo Link")->setValueNotifyingHost (1.0f);
-    plugin->processBlock (block, midi);
+    playSilentBlock (*plugin);
     pumpMessages();
 
     auto* automated = parameterNamed (*plugin, "A Attack");
@@ -334,7 +340,7 @@ TEST (Vst3Stress, FastAutomationWithTheLinkOnNeverBouncesAMirrorBackWhenTheHostE
         automated->setValue (last);
         if (round >= lag)
             mirrored->setValue (mirrors[(size_t) (round - lag)]);
-        plugin->processBlock (block, midi);
+        playSilentBlock (*plugin);
 
         // Until the mirror of this round's value has come.
         for (int turns = 0; turns < 400 && (mirrors.size() <= (size_t) round || mirrors.back() != last); ++turns)
@@ -349,7 +355,7 @@ TEST (Vst3Stress, FastAutomationWithTheLinkOnNeverBouncesAMirrorBackWhenTheHostE
     for (int b = 0; b < 4; ++b)
     {
         mirrored->setValue (last);
-        plugin->processBlock (block, midi);
+        playSilentBlock (*plugin);
         pumpMessages();
     }
 
@@ -357,5 +363,36 @@ TEST (Vst3Stress, FastAutomationWithTheLinkOnNeverBouncesAMirrorBackWhenTheHostE
     EXPECT_GT (edits.gesturesOn (mirrored->getParameterIndex()), 0);
     EXPECT_FLOAT_EQ (automated->getValue(), last);
     EXPECT_FLOAT_EQ (mirrored->getValue(), last);
+}
+
+TEST (Vst3Stress, SwitchesAndMenusSetBetweenMeaningsReadBackAsTheirMeaningAfterEveryRoute)
+{
+    auto plugin = preparedVst3 (48000.0, 64);
+    ASSERT_NE (plugin, nullptr);
+
+    const struct
+    {
+        const char* name;
+        float sent, meant;
+    } cases[] = { { "A In", 0.364f, 0.0f }, { "B In", 0.864f, 1.0f }, { "A Ratio", 0.3f, 2.0f / 7.0f }, { "Link Cables", 0.8f, 1.0f } };
+
+    for (const auto& c : cases)
+        parameterNamed (*plugin, c.name)->setValue (c.sent);
+    playSilentBlock (*plugin);
+    pumpMessages();
+    for (const auto& c : cases)
+        EXPECT_EQ (parameterNamed (*plugin, c.name)->getValue(), c.meant) << c.name << ", set by the host";
+
+    // A state that holds the same meanings, restored over the host's in-between values.
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    for (const auto& c : cases)
+        parameterNamed (*plugin, c.name)->setValue (c.sent);
+    playSilentBlock (*plugin);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    playSilentBlock (*plugin);
+    pumpMessages();
+    for (const auto& c : cases)
+        EXPECT_EQ (parameterNamed (*plugin, c.name)->getValue(), c.meant) << c.name << ", restored";
 }
 } // namespace
