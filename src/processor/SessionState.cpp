@@ -130,13 +130,20 @@ void ZBProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto restored = treeToRestore (*xml, apvts);
 
-    // A restore wins over a program chosen on the audio thread just before it.
+    // A restore wins over link work and a program parked before it, which would otherwise land on it later.
     parkedProgram.store (-1, std::memory_order_relaxed);
+    copyPending.store (false);
+    pendingMask.store (0);
     currentProgram = restored.getProperty (kProgramProperty, 0);
 
     // Restored values are already per unit; mirroring them would overwrite one unit with the other.
     const bool wasSyncing = syncing.load (std::memory_order_relaxed);
     syncing.store (true, std::memory_order_relaxed);
     apvts.replaceState (restored);
+
+    // A restore that switches the link on has B copy A before it returns, on the host's own thread: done
+    // later on the message thread, the copy would meet the wrapper still finishing the restore.
+    if (copyPending.exchange (false))
+        copyUnit (0, 1);
     syncing.store (wasSyncing, std::memory_order_relaxed);
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -316,6 +317,7 @@ TEST (Vst3Stress, FastAutomationWithTheLinkOnNeverBouncesAMirrorBackWhenTheHostE
 {
     auto plugin = preparedVst3 (48000.0, 64);
     ASSERT_NE (plugin, nullptr);
+    PluginEdits edits (*plugin); // before the plug-in has anything to tell
     parameterNamed (*plugin, "Stereo Link")->setValueNotifyingHost (1.0f);
     playSilentBlock (*plugin);
     pumpMessages();
@@ -324,7 +326,7 @@ TEST (Vst3Stress, FastAutomationWithTheLinkOnNeverBouncesAMirrorBackWhenTheHostE
     auto* mirrored = parameterNamed (*plugin, "B Attack");
     ASSERT_NE (automated, nullptr);
     ASSERT_NE (mirrored, nullptr);
-    PluginEdits edits (*plugin);
+    edits.take (mirrored->getParameterIndex());
     juce::Random random (23);
 
     // The framework's host sends each of the plug-in's edits back with its next block; this one sends each
@@ -394,5 +396,48 @@ TEST (Vst3Stress, SwitchesAndMenusSetBetweenMeaningsReadBackAsTheirMeaningAfterE
     pumpMessages();
     for (const auto& c : cases)
         EXPECT_EQ (parameterNamed (*plugin, c.name)->getValue(), c.meant) << c.name << ", restored";
+}
+
+// Instances created and destroyed one after the other while the host automates linked parameters from an
+// audio thread and the plug-in mirrors them: nothing may reach a wrapper that is going away.
+TEST (Vst3Stress, ThousandsOfInstancesComeAndGoWhileAutomationAndLinkMirroringRun)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, ZB_VST3_BUNDLE);
+    ASSERT_FALSE (found.isEmpty());
+    juce::Random random (31);
+
+    constexpr int instances = 2000;
+    int made = 0;
+    for (int i = 0; i < instances; ++i)
+    {
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (*found.getFirst(), 48000.0, 64, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        plugin->prepareToPlay (48000.0, 64);
+        const auto& parameters = plugin->getParameters();
+        parameters[18]->setValue (1.0f); // "Stereo Link"
+
+        // The host's audio thread: a few blocks, each with a change of a linked parameter; the plug-in's
+        // message thread mirrors them meanwhile, and the host's may still be passing them on at the end.
+        std::thread audio ([&]
+        {
+            for (int b = 0, n = 1 + i % 6; b < n; ++b)
+            {
+                parameters[random.nextInt (18)]->setValue (random.nextFloat());
+                playSilentBlock (*plugin);
+            }
+        });
+        audio.join();
+        if (i % 3 == 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        plugin->releaseResources();
+        plugin.reset();
+        ++made;
+    }
+
+    EXPECT_EQ (made, instances);
 }
 } // namespace
