@@ -38,6 +38,7 @@ void ZBProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 {
     juce::ScopedNoDenormals noDenormals;
     audioThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    applyLinkWorkOnAudioThread();
 
     const int n = buffer.getNumSamples();
     const int mainChannels = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;

@@ -134,6 +134,7 @@ void ZBProcessor::setStateInformation (const void* data, int sizeInBytes)
     parkedProgram.store (-1, std::memory_order_relaxed);
     copyPending.store (false);
     pendingMask.store (0);
+    discreteWrites.takeEach ([] (juce::AudioProcessorParameter&) {});
     currentProgram = restored.getProperty (kProgramProperty, 0);
 
     // Restored values are already per unit; mirroring them would overwrite one unit with the other.

@@ -76,7 +76,7 @@ void ZBProcessor::syncParam (int unit, int index, float value)
     // A target that holds the value only because a late echo put it back there still gets it sent: the
     // host's echoes of what the plug-in sent before would take it away again.
     if (std::abs (parameter->getValue() - normalised) < 1.0e-6f
-        && sentValues[(size_t) (unit * kNumLinked + index)].lastIs (normalised))
+        && (linkWorkOnAudioThread || sentValues[(size_t) (unit * kNumLinked + index)].lastIs (normalised)))
         return;
 
     // The mirror's own listener call must not bounce back onto the unit it came from.
@@ -92,7 +92,19 @@ void ZBProcessor::timerCallback()
     messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
 
     const juce::ScopedLock gate (hostLinkLock);
-    if (hostLinkOpen)
+    if (! hostLinkOpen)
+        return;
+
+    if (const int program = parkedProgram.exchange (-1); program >= 0)
+        applyProgram (program);
+
+    if (! linkWorkOnAudioThread)
+        applyParkedLinkWork();
+}
+
+void ZBProcessor::applyLinkWorkOnAudioThread()
+{
+    if (linkWorkOnAudioThread)
         applyParkedLinkWork();
 }
 
@@ -108,9 +120,6 @@ bool ZBProcessor::isAudioThread() const
 
 void ZBProcessor::applyParkedLinkWork()
 {
-    if (const int program = parkedProgram.exchange (-1); program >= 0)
-        applyProgram (program);
-
     // The host hears the value a switch or menu now means, instead of the one between two it sent.
     discreteWrites.takeEach ([] (juce::AudioProcessorParameter& parameter)
     {
@@ -151,14 +160,7 @@ void ZBProcessor::closeHostLink()
 
 void ZBProcessor::copyUnit (int from, int to)
 {
-    for (auto* suffix : kLinkedIds)
-    {
-        auto* source = apvts.getParameter (unitPrefix (from) + suffix);
-        auto* destination = apvts.getParameter (unitPrefix (to) + suffix);
-        if (source == nullptr || destination == nullptr)
-            continue;
-
-        // No equality test: the host hears of every destination parameter, changed or not.
-        zbparams::setAsGesture (*destination, source->getValue());
-    }
+    // No equality test: the host hears of every destination parameter, changed or not.
+    for (int k = 0; k < kNumLinked; ++k)
+        zbparams::setAsGesture (*unitParameters[to == 0 ? 0 : 1][(size_t) k], unitParameters[from == 0 ? 0 : 1][(size_t) k]->getValue());
 }

@@ -83,6 +83,7 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
     void applyParkedLinkWork();
+    void applyLinkWorkOnAudioThread();
     void syncParam (int unit, int index, float value);
     void applyProgram (int program);
 
@@ -112,6 +113,12 @@ private:
     std::atomic<int> parkedProgram { -1 };       // a program chosen on the audio thread, or -1
     std::atomic<juce::Thread::ThreadID> audioThread { nullptr };
     std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
+
+    // An LV2 host calls the plug-in from threads of its own and may destroy it at any moment but during a run,
+    // while the framework's LV2 client runs a message thread beside them and tells the processor nothing
+    // before its parameter storage goes: there the link work is done at the start of the next block, on the
+    // host's audio thread, between the host's own parameter changes and its teardown.
+    const bool linkWorkOnAudioThread = wrapperType == wrapperType_LV2;
 
     juce::CriticalSection hostLinkLock;
     bool hostLinkOpen = true; // guarded by hostLinkLock
