@@ -365,6 +365,9 @@ TEST (Vst3Stress, FastAutomationWithTheLinkOnNeverBouncesAMirrorBackWhenTheHostE
     EXPECT_GT (edits.gesturesOn (mirrored->getParameterIndex()), 0);
     EXPECT_FLOAT_EQ (automated->getValue(), last);
     EXPECT_FLOAT_EQ (mirrored->getValue(), last);
+
+    // Deactivated, the plug-in sends nothing more, so the host may stop listening.
+    plugin->releaseResources();
 }
 
 TEST (Vst3Stress, SwitchesAndMenusSetBetweenMeaningsReadBackAsTheirMeaningAfterEveryRoute)
