@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Notes each switch and menu parameter that a host set to a normalised value between two of its meanings,
-// so that the message thread can tell the host the value it now means (the parameter itself reports only
+// so that the processor can tell the host the value it now means (the parameter itself reports only
 // its meanings). Lock-free; the first 32 parameters.
 class DiscreteWrites : private juce::AudioProcessorParameter::Listener
 {

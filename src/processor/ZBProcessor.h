@@ -129,7 +129,7 @@ private:
     std::atomic<uint32_t> audioClock { 0 };
     std::atomic<uint32_t> echoWindow { 48000 };
 
-    // Switches and menus a host set between two meanings, told their meaning back by the message thread.
+    // Switches and menus a host set between two meanings, told their meaning back with the link work.
     DiscreteWrites discreteWrites { getParameters() };
 
     // JUCE's 2x oversampler reports the latency; the side-by-side one, equal to it sample for sample, runs the audio.
