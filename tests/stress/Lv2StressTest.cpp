@@ -21,6 +21,14 @@ namespace
 {
 const std::string kUri = ZB_LV2_URI;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature (address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 class Lv2Stress : public testing::Test
 {
 protected:
@@ -144,7 +152,9 @@ TEST_F (Lv2Stress, RunMakesNoAllocationOrSystemCallAndTakesOnlyTheWrappersCallba
         EXPECT_EQ (quiet.locks, (int) c.blocks.size()) << quiet.describe();
 
         // Parameter messages with the link off are taken in the run too, still without the system. One
-        // round first, so the host's message queue already has its room.
+        // round first, so the host's message queue already has its room. The host allocates as it queues
+        // them (outside the measurement): under AddressSanitizer, whose quarantine keeps freed blocks from
+        // coming back, that maps fresh memory now and then.
         randomParameters (*plugin, random, kUri + ":link");
         plugin->run ((uint32_t) c.longestBlock());
         const auto automated = zbprobe::watch ([&] (zbprobe::Probe& probe)
@@ -154,7 +164,7 @@ TEST_F (Lv2Stress, RunMakesNoAllocationOrSystemCallAndTakesOnlyTheWrappersCallba
                 randomParameters (*plugin, random, kUri + ":link");
                 probe.measure ([&] { plugin->run ((uint32_t) n); });
             }
-        }, hostCalls);
+        }, kAddressSanitizer ? std::initializer_list<long> { SYS_clock_gettime, SYS_mmap, SYS_munmap } : hostCalls);
 
         EXPECT_TRUE (automated.finished) << automated.describe();
         EXPECT_EQ (automated.allocations, 0) << automated.describe();
