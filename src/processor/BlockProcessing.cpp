@@ -47,6 +47,8 @@ void ZBProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::
 void ZBProcessor::processMain (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     juce::ScopedNoDenormals noDenormals;
+    audioThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    applyLinkWorkOnAudioThread();
     announceRestoredValues();
 
     const int n = buffer.getNumSamples();
@@ -54,6 +56,8 @@ void ZBProcessor::processMain (juce::AudioBuffer<float>& buffer, bool bypassed)
     const int nCh = std::min ({ preparedChannels, mainChannels, buffer.getNumChannels() });
     if (n <= 0 || nCh <= 0)
         return;
+
+    audioClock.fetch_add ((uint32_t) n, std::memory_order_relaxed);
 
     // Settings are sampled once per host block; both units follow them even when B has no channel.
     channels[0].configure (readUnit (0));

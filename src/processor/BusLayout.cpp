@@ -43,8 +43,8 @@ void ZBProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPe
 
     for (auto& unit : channels)
         unit.reset (2.0 * sampleRate);
-}
 
-void ZBProcessor::releaseResources()
-{
+    // A host sends the plug-in's edits back within a second of audio.
+    echoWindow.store ((uint32_t) sampleRate, std::memory_order_relaxed);
+    openHostLink();
 }

@@ -4,13 +4,29 @@
 
 int ZBProcessor::getNumPrograms() { return (int) kPresets.size(); }
 
-int ZBProcessor::getCurrentProgram() { return currentProgram; }
+int ZBProcessor::getCurrentProgram()
+{
+    const int parked = parkedProgram.load (std::memory_order_relaxed);
+    return parked >= 0 ? parked : currentProgram;
+}
 
 void ZBProcessor::setCurrentProgram (int index)
 {
-    currentProgram = clampPresetIndex (index);
-    applyPreset (0, currentProgram);
-    applyPreset (1, currentProgram);
+    // On the audio thread a program is only noted: its sixteen gestures go out from the message thread.
+    if (isAudioThread())
+    {
+        parkedProgram.store (clampPresetIndex (index), std::memory_order_relaxed);
+        return;
+    }
+
+    applyProgram (clampPresetIndex (index));
+}
+
+void ZBProcessor::applyProgram (int program)
+{
+    currentProgram = program;
+    applyPreset (0, program);
+    applyPreset (1, program);
 }
 
 const juce::String ZBProcessor::getProgramName (int index)

@@ -5,7 +5,7 @@
 namespace zbparams
 {
 // A change the system makes itself, framed as a gesture so the host records it like a user's move.
-inline void setAsGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
+inline void setAsGesture (juce::AudioProcessorParameter& parameter, float normalisedValue)
 {
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (normalisedValue);

@@ -1,5 +1,6 @@
 #include "processor/ZBProcessor.h"
 #include "processor/ParameterText.h"
+#include "processor/SwitchParameter.h"
 
 namespace
 {
@@ -44,14 +45,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZBProcessor::createLayout()
         layout.add (std::make_unique<juce::AudioParameterChoice> (id ("ratio"), namePrefix + "Ratio", kRatioChoices, 4));
         layout.add (std::make_unique<juce::AudioParameterChoice> (id ("audio"), namePrefix + "Audio", kAudioChoices, 0));
         layout.add (std::make_unique<juce::AudioParameterChoice> (id ("det"), namePrefix + "Detector", kDetectorChoices, 0));
-        layout.add (std::make_unique<juce::AudioParameterBool> (id ("on"), namePrefix + "In", true));
+        layout.add (std::make_unique<SwitchParameter> (id ("on"), namePrefix + "In", true));
         layout.add (std::make_unique<juce::AudioParameterFloat> (
             id ("mix"), namePrefix + "Mix", juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f), 100.0f,
             juce::AudioParameterFloatAttributes().withLabel ("%").withStringFromValueFunction (
                 [] (float value, int) { return zbtext::percentText (value); })));
     }
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "link", kVersionHint }, "Stereo Link", false));
+    layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { "link", kVersionHint }, "Stereo Link", false));
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "cables", kVersionHint }, "Link Cables",
                                                               kCablesChoices, 0));
     return layout;

@@ -20,7 +20,11 @@ ZBProcessor::ZBProcessor()
 {
     for (int unit = 0; unit < 2; ++unit)
         for (int k = 0; k < kNumLinked; ++k)
-            unitValues[(size_t) unit][(size_t) k] = apvts.getRawParameterValue (unitPrefix (unit) + kLinkedIds[(size_t) k]);
+        {
+            const auto id = unitPrefix (unit) + kLinkedIds[(size_t) k];
+            unitValues[(size_t) unit][(size_t) k] = apvts.getRawParameterValue (id);
+            unitParameters[(size_t) unit][(size_t) k] = apvts.getParameter (id);
+        }
 
     linkValue = apvts.getRawParameterValue ("link");
     cablesValue = apvts.getRawParameterValue ("cables");
@@ -30,6 +34,13 @@ ZBProcessor::ZBProcessor()
             apvts.addParameterListener (unitPrefix (unit) + suffix, this);
 
     apvts.addParameterListener ("link", this);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
+    // Other threads park link work in atomics; the message thread polls them (posting a message from the
+    // audio thread would allocate, lock and write to a pipe).
+    startTimer (kLinkPollMs);
 }
 
 ZBProcessor::~ZBProcessor()
@@ -38,7 +49,8 @@ ZBProcessor::~ZBProcessor()
     // holding the message loop until every member is gone keeps a link copy, and the parameter state's
     // timer, from running on a processor that is going away.
     teardownLock.emplace();
-    cancelPendingUpdate();
+    closeHostLink();
+    stopTimer();
 
     for (int unit = 0; unit < 2; ++unit)
         for (auto* suffix : kLinkedIds)
@@ -48,6 +60,12 @@ ZBProcessor::~ZBProcessor()
 
     // The sound name map is keyed by address: a later instance at the same address must start unnamed.
     kqpresets::forgetCurrentName (*this);
+}
+
+// A wrapper deactivates the processor before it tears down what the processor's notifications reach.
+void ZBProcessor::releaseResources()
+{
+    closeHostLink();
 }
 
 const juce::String ZBProcessor::getName() const { return "KQ-Zerbane"; }

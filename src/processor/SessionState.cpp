@@ -131,6 +131,12 @@ void ZBProcessor::setStateInformation (const void* data, int sizeInBytes)
     restored.setProperty (kProgramProperty, program, nullptr); // as the next save writes it
     if (! readsBack (restored))
         return;
+
+    // A restore wins over link work and a program parked before it, which would otherwise land on it later.
+    parkedProgram.store (-1, std::memory_order_relaxed);
+    copyPending.store (false);
+    pendingMask.store (0);
+    discreteWrites.takeEach ([] (juce::AudioProcessorParameter&) {});
     currentProgram = program;
 
     const auto& parameters = getParameters();
@@ -143,6 +149,11 @@ void ZBProcessor::setStateInformation (const void* data, int sizeInBytes)
     const bool wasSyncing = syncing.load (std::memory_order_relaxed);
     syncing.store (true, std::memory_order_relaxed);
     apvts.replaceState (restored);
+
+    // A restore that switches the link on has B copy A before it returns, on the host's own thread: done
+    // later on the message thread, the copy would meet the wrapper still finishing the restore.
+    if (copyPending.exchange (false))
+        copyUnit (0, 1);
     syncing.store (wasSyncing, std::memory_order_relaxed);
 
     uint32_t changed = 0;

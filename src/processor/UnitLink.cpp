@@ -24,46 +24,59 @@ int linkedIndexOf (const juce::String& parameterID)
 
 void ZBProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    // Switching the link on makes B copy A once; the copy waits for the message loop even on the message thread.
+    // Switching the link on makes B copy A once; the copy waits for the message thread's next poll, even
+    // when the switch came from there.
     if (parameterID == "link")
     {
         if (newValue > 0.5f)
-        {
             copyPending.store (true);
-            triggerAsyncUpdate();
-        }
         return;
     }
 
-    if (syncing.load (std::memory_order_relaxed) || linkValue->load() <= 0.5f)
-        return;
-
-    const int target = parameterID.startsWith ("a_") ? 1 : 0;
     const int index = linkedIndexOf (parameterID);
     if (index < 0)
         return;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    const int unit = parameterID.startsWith ("a_") ? 0 : 1;
+    const int slot = unit * kNumLinked + index;
+    const float normalised = unitParameters[(size_t) unit][(size_t) index]->convertTo0to1 (newValue);
+    const bool fromMessageThread = onMessageThread();
+
+    // Whatever changes on the message thread reaches the host as the plug-in's own edit, which the host
+    // will send back.
+    if (fromMessageThread)
+        sentValues[(size_t) slot].note (normalised, audioClock.load (std::memory_order_relaxed));
+
+    if (syncing.load (std::memory_order_relaxed) || linkValue->load() <= 0.5f)
+        return;
+
+    const int target = 1 - unit;
+    if (fromMessageThread)
     {
         syncParam (target, index, newValue);
         return;
     }
 
+    // The host sending back a value the plug-in sent it is no move of its own: mirroring it would bounce.
+    if (sentValues[(size_t) slot].holds (normalised, audioClock.load (std::memory_order_relaxed),
+                                         echoWindow.load (std::memory_order_relaxed)))
+        return;
+
     // Any other thread only parks the value; the message thread applies it, the last value of a slot winning.
-    const int slot = target * kNumLinked + index;
-    pendingValues[(size_t) slot].store (newValue);
-    pendingMask.fetch_or (slotBit (slot));
-    triggerAsyncUpdate();
+    const int targetSlot = target * kNumLinked + index;
+    pendingValues[(size_t) targetSlot].store (newValue);
+    pendingMask.fetch_or (slotBit (targetSlot));
 }
 
 void ZBProcessor::syncParam (int unit, int index, float value)
 {
-    auto* parameter = apvts.getParameter (unitPrefix (unit) + kLinkedIds[(size_t) index]);
-    if (parameter == nullptr)
-        return;
-
+    auto* parameter = unitParameters[(size_t) unit][(size_t) index];
     const float normalised = parameter->convertTo0to1 (value);
-    if (std::abs (parameter->getValue() - normalised) < 1.0e-6f)
+
+    // A target that holds the value only because a late echo put it back there still gets it sent: the
+    // host's echoes of what the plug-in sent before would take it away again.
+    if (std::abs (parameter->getValue() - normalised) < 1.0e-6f
+        && (linkWorkOnAudioThread || sentValues[(size_t) (unit * kNumLinked + index)].lastIs (normalised)))
         return;
 
     // The mirror's own listener call must not bounce back onto the unit it came from.
@@ -73,8 +86,46 @@ void ZBProcessor::syncParam (int unit, int index, float value)
     syncing.store (wasSyncing, std::memory_order_relaxed);
 }
 
-void ZBProcessor::handleAsyncUpdate()
+void ZBProcessor::timerCallback()
 {
+    // The framework may hand the message loop to another thread (a VST3 host's, once it shows the editor).
+    messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
+    const juce::ScopedLock gate (hostLinkLock);
+    if (! hostLinkOpen)
+        return;
+
+    if (const int program = parkedProgram.exchange (-1); program >= 0)
+        applyProgram (program);
+
+    if (! linkWorkOnAudioThread)
+        applyParkedLinkWork();
+}
+
+void ZBProcessor::applyLinkWorkOnAudioThread()
+{
+    if (linkWorkOnAudioThread)
+        applyParkedLinkWork();
+}
+
+bool ZBProcessor::onMessageThread() const
+{
+    return juce::Thread::getCurrentThreadId() == messageThread.load (std::memory_order_relaxed);
+}
+
+bool ZBProcessor::isAudioThread() const
+{
+    return juce::Thread::getCurrentThreadId() == audioThread.load (std::memory_order_relaxed) && ! onMessageThread();
+}
+
+void ZBProcessor::applyParkedLinkWork()
+{
+    // The host hears the value a switch or menu now means, instead of the one between two it sent.
+    discreteWrites.takeEach ([] (juce::AudioProcessorParameter& parameter)
+    {
+        zbparams::setAsGesture (parameter, parameter.getValue());
+    });
+
     if (copyPending.exchange (false))
     {
         const bool wasSyncing = syncing.load (std::memory_order_relaxed);
@@ -86,7 +137,7 @@ void ZBProcessor::handleAsyncUpdate()
     const uint32_t mask = pendingMask.exchange (0);
 
     // Mirrors parked while the link was on are dropped if it has been switched off since.
-    if (linkValue->load() <= 0.5f)
+    if (mask == 0 || linkValue->load() <= 0.5f)
         return;
 
     // Ascending slots: mirrors onto A (0..8) come before mirrors onto B (9..17).
@@ -95,16 +146,21 @@ void ZBProcessor::handleAsyncUpdate()
             syncParam (slot >= kNumLinked ? 1 : 0, slot % kNumLinked, pendingValues[(size_t) slot].load());
 }
 
+void ZBProcessor::openHostLink()
+{
+    const juce::ScopedLock gate (hostLinkLock);
+    hostLinkOpen = true;
+}
+
+void ZBProcessor::closeHostLink()
+{
+    const juce::ScopedLock gate (hostLinkLock);
+    hostLinkOpen = false;
+}
+
 void ZBProcessor::copyUnit (int from, int to)
 {
-    for (auto* suffix : kLinkedIds)
-    {
-        auto* source = apvts.getParameter (unitPrefix (from) + suffix);
-        auto* destination = apvts.getParameter (unitPrefix (to) + suffix);
-        if (source == nullptr || destination == nullptr)
-            continue;
-
-        // No equality test: the host hears of every destination parameter, changed or not.
-        zbparams::setAsGesture (*destination, source->getValue());
-    }
+    // No equality test: the host hears of every destination parameter, changed or not.
+    for (int k = 0; k < kNumLinked; ++k)
+        zbparams::setAsGesture (*unitParameters[to == 0 ? 0 : 1][(size_t) k], unitParameters[from == 0 ? 0 : 1][(size_t) k]->getValue());
 }

@@ -2,6 +2,8 @@
 
 #include "engine/Channel.h"
 #include "processor/LatencyBypass.h"
+#include "processor/DiscreteWrites.h"
+#include "processor/SentValues.h"
 #include "processor/StereoHalfBandOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,7 +18,7 @@
 // The plug-in processor: two compressor units (A = left or mono, B = right) driven by 20 parameters.
 class ZBProcessor : public juce::AudioProcessor,
                     private juce::AudioProcessorValueTreeState::Listener,
-                    private juce::AsyncUpdater
+                    private juce::Timer
 {
     // The message loop, held from the start of the destructor until the last member is gone: declared
     // first, destroyed last (see the destructor).
@@ -27,6 +29,9 @@ public:
     static constexpr std::array<const char*, 9> kLinkedIds { "in", "att", "rel", "out", "ratio", "audio", "det", "on", "mix" };
     static constexpr int kNumLinked = (int) kLinkedIds.size();
     static constexpr int kNumParameters = 2 * kNumLinked + 2; // both units, "link" and "cables"
+
+    // How often the message thread takes up link work that other threads parked.
+    static constexpr int kLinkPollMs = 10;
 
     ZBProcessor();
     ~ZBProcessor() override;
@@ -82,8 +87,21 @@ private:
     static BusesProperties makeBuses();
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
+    void timerCallback() override;
+    void applyParkedLinkWork();
+    void applyLinkWorkOnAudioThread();
     void syncParam (int unit, int index, float value);
+    void applyProgram (int program);
+
+    // The framework's own test takes a lock: the message thread is told by the id its polls record.
+    bool onMessageThread() const;
+    // The thread that runs processBlock, when it is not the message thread.
+    bool isAudioThread() const;
+
+    // Link work reaches the wrapper only while the host link is open: closing it waits for a pass under
+    // way, so nothing is sent into a wrapper that is being deactivated or torn down.
+    void openHostLink();
+    void closeHostLink();
 
     // What the units' link inputs carry in a block: nothing, each other's detector signal, or "Link In".
     enum class LinkSource { none, otherUnit, sidechain };
@@ -106,6 +124,27 @@ private:
     std::atomic<bool> copyPending { false };
     std::atomic<uint32_t> restoredToAnnounce { 0 }; // one bit per parameter, in host order
     static_assert (kNumParameters <= 32);
+    std::atomic<int> parkedProgram { -1 };       // a program chosen on the audio thread, or -1
+    std::atomic<juce::Thread::ThreadID> audioThread { nullptr };
+    std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
+
+    // An LV2 host calls the plug-in from threads of its own and may destroy it at any moment but during a run,
+    // while the framework's LV2 client runs a message thread beside them and tells the processor nothing
+    // before its parameter storage goes: there the link work is done at the start of the next block, on the
+    // host's audio thread, between the host's own parameter changes and its teardown.
+    const bool linkWorkOnAudioThread = wrapperType == wrapperType_LV2;
+
+    juce::CriticalSection hostLinkLock;
+    bool hostLinkOpen = true; // guarded by hostLinkLock
+
+    // What the plug-in itself last sent on each linked parameter (slot = unit * 9 + suffix index), and the
+    // audio clock that dates it: a host's late echo of such a value is not a change to mirror.
+    std::array<SentValues, 2 * kNumLinked> sentValues;
+    std::atomic<uint32_t> audioClock { 0 };
+    std::atomic<uint32_t> echoWindow { 48000 };
+
+    // Switches and menus a host set between two meanings, told their meaning back with the link work.
+    DiscreteWrites discreteWrites { getParameters() };
 
     // JUCE's 2x oversampler reports the latency; the side-by-side one, equal to it sample for sample, runs the audio.
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
@@ -119,6 +158,7 @@ private:
 
     // Raw parameter values resolved once, so the audio thread never builds ID strings.
     std::array<std::array<std::atomic<float>*, kNumLinked>, 2> unitValues {};
+    std::array<std::array<juce::RangedAudioParameter*, kNumLinked>, 2> unitParameters {};
     std::atomic<float>* linkValue = nullptr;
     std::atomic<float>* cablesValue = nullptr;
 

@@ -167,10 +167,10 @@ TEST_F (EditorTimerTest, PanelsAreRepaintedOnlyWhenTheirLampChanges)
         int wholeRepaints;
     } steps[] { { 0.0f, 0 }, { 1.0f, 1 }, { 1.0f, 0 }, { 0.0f, 1 }, { 0.0f, 0 } };
 
+    // No message loop runs between the edit and the call, so the window's own timer cannot take the change first.
     for (const auto& step : steps)
     {
         session.edit ("link", step.link);
-        zbtest::HostSession::pump();
         recorder->clear();
         window().timerCallback();
         EXPECT_EQ (recorder->wholeRepaints, step.wholeRepaints) << step.link;

@@ -1,6 +1,9 @@
 #include "processor/ZBProcessor.h"
+#include "support/HostSession.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -160,4 +163,45 @@ TEST (ParameterSet, RangesSnapToTheirSteps)
     // A normalised value between two entries lands on the nearest one, a whole index.
     ratio.setValueNotifyingHost (0.3f);
     EXPECT_EQ (processor.apvts.getRawParameterValue ("a_ratio")->load(), 2.0f);
+}
+
+TEST (ParameterSet, SwitchesAndMenusHoldReportAndTellTheHostOnlyWhatTheyMean)
+{
+    // A host's normalised value between two meanings, and the meaning it lands on.
+    const struct
+    {
+        const char* id;
+        float sent, meant;
+    } cases[] = {
+        { "a_on", 0.864f, 1.0f },       { "b_on", 0.3f, 0.0f },           { "link", 0.5f, 1.0f },
+        { "a_ratio", 0.3f, 2.0f / 7.0f }, { "b_audio", 0.93f, 1.0f },     { "cables", 0.26f, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        zbtest::HostSession s;
+        s.processor->prepareToPlay (48000.0, 64);
+        auto& p = s.param (c.id);
+        p.setValueNotifyingHost (c.meant > 0.5f ? 0.0f : 1.0f); // away from where the host will put it
+        zbtest::HostSession::pump();
+        s.host.clear();
+
+        // As a wrapper delivers the host's value, on its own thread.
+        std::thread host ([&] { p.setValueNotifyingHost (c.sent); });
+        host.join();
+        EXPECT_EQ (p.getValue(), c.meant);
+
+        // The host hears the meaning back, as a gesture.
+        zbtest::HostSession::pump();
+        EXPECT_EQ (s.host.trace (c.id), "+[+]");
+        EXPECT_EQ (p.getValue(), c.meant);
+
+        // A state restored over it that holds the same meaning leaves it reporting exactly that.
+        juce::MemoryBlock state;
+        s.processor->getStateInformation (state);
+        p.setValueNotifyingHost (c.sent);
+        s.processor->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (p.getValue(), c.meant);
+    }
 }

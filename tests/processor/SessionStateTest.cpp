@@ -285,6 +285,7 @@ TEST (SessionState, BadBlobsChangeNothing)
         HostSession s;
         s.processor->setCurrentProgram (3);
         scramble (*s.processor, 0.1f);
+        HostSession::pump(); // the switches and menus tell the host what they now mean
         const auto before = snapshot (*s.processor);
         s.host.clear();
 
@@ -353,29 +354,30 @@ TEST (SessionState, RestoredValuesAreNotMirrored)
     }
 }
 
-TEST (SessionState, RestoreThatSwitchesTheLinkOnCopiesAOntoBAfterwards)
+TEST (SessionState, RestoreThatSwitchesTheLinkOnCopiesAOntoBBeforeItReturns)
 {
     ZBProcessor source;
     scramble (source, 0.25f);
     auto xml = xmlOf (save (source));
     paramChild (*xml, "link")->setAttribute ("value", 1.0);
 
+    // The copy runs on the thread of the restore, before the host's wrapper goes on.
     HostSession s;
     load (*s.processor, blobOf (*xml));
     EXPECT_EQ (s.plain ("link"), 1.0f);
-    for (const auto& id : unitIdsOfBoth())
-        EXPECT_EQ (s.plain (id), source.apvts.getRawParameterValue (id)->load()) << id;
-    s.host.clear();
-
-    HostSession::pump();
     for (const auto& id : zbtest::unitIds (0))
     {
         const auto idB = "b_" + id.substring (2);
         EXPECT_EQ (s.plain (id), source.apvts.getRawParameterValue (id)->load()) << id;
         EXPECT_EQ (s.plain (idB), s.plain (id)) << idB;
-        EXPECT_EQ (s.host.trace (idB), "[+]");
-        EXPECT_EQ (s.host.trace (id), "");
+        EXPECT_TRUE (s.host.trace (idB).rfind ("[+]") == s.host.trace (idB).size() - 3) << idB << " " << s.host.trace (idB);
+        EXPECT_EQ (s.host.trace (id).find ('['), std::string::npos) << id;
     }
+
+    // Nothing is left for the message loop.
+    s.host.clear();
+    HostSession::pump();
+    EXPECT_TRUE (s.host.touched().isEmpty());
 }
 
 TEST (SessionState, CommittedSessionKeepsLoading)

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
 using zbtest::HostSession;
 
 namespace
@@ -196,4 +201,110 @@ TEST (UnitCopy, NotifiesEveryDestinationParameterEvenWhenEqual)
                 EXPECT_EQ (s.host.trace (idOf (from, suffix)), "");
             }
         }
+}
+
+namespace
+{
+// A host that sends every edit the plug-in makes on its message thread back to it from the audio thread,
+// as a VST3 host must, but `lag` rounds late: after the plug-in has made newer ones.
+class LateEchoingHost : private juce::AudioProcessorListener
+{
+public:
+    LateEchoingHost (ZBProcessor& p, int lagRounds) : processor (p), lag (lagRounds) { p.addListener (this); }
+    ~LateEchoingHost() override { processor.removeListener (this); }
+
+    // One round of the audio thread: the host's automation, the echoes now due, one block.
+    void round (juce::RangedAudioParameter& automated, float plainValue, juce::AudioBuffer<float>& block)
+    {
+        std::vector<Edit> due;
+        if ((int) pending.size() > lag)
+            due.assign (pending.begin(), pending.end() - lag);
+        pending.erase (pending.begin(), pending.begin() + (long) due.size());
+        runOnAudioThread ([&]
+        {
+            deliver (automated, automated.convertTo0to1 (plainValue));
+            for (const auto& edit : due)
+                deliver (*processor.getParameters()[edit.first], edit.second);
+            juce::MidiBuffer midi;
+            processor.processBlock (block, midi);
+        });
+    }
+
+    // Every edit still owed, sent back at once.
+    void echoTheRest (juce::AudioBuffer<float>& block)
+    {
+        lag = 0;
+        while (! pending.empty())
+        {
+            auto due = pending;
+            pending.clear();
+            runOnAudioThread ([&]
+            {
+                for (const auto& edit : due)
+                    deliver (*processor.getParameters()[edit.first], edit.second);
+                juce::MidiBuffer midi;
+                processor.processBlock (block, midi);
+            });
+            zbtest::HostSession::pump();
+        }
+    }
+
+private:
+    using Edit = std::pair<int, float>;
+
+    static void deliver (juce::AudioProcessorParameter& p, float normalised)
+    {
+        p.setValue (normalised);
+        p.sendValueChangedMessageToListeners (normalised);
+    }
+
+    template <typename Fn>
+    static void runOnAudioThread (Fn&& fn)
+    {
+        std::thread audio (fn);
+        audio.join();
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            pending.push_back ({ index, value });
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    ZBProcessor& processor;
+    int lag;
+    std::vector<Edit> pending; // message thread only
+};
+} // namespace
+
+TEST (UnitLink, AHostsLateEchoOfAMirrorIsNeverMirroredBack)
+{
+    for (const int lag : { 1, 2, 5 })
+    {
+        SCOPED_TRACE ("echoes " + std::to_string (lag) + " rounds late");
+        HostSession s;
+        s.processor->prepareToPlay (48000.0, 64);
+        juce::AudioBuffer<float> block (4, 64);
+        block.clear();
+        s.linkOn();
+
+        LateEchoingHost host (*s.processor, lag);
+        juce::Random random (lag);
+        float last = 0.0f;
+        for (int k = 0; k < 40; ++k)
+        {
+            // Fast automation of A's attack: a new value in every round, each mirrored onto B.
+            last = std::round (random.nextFloat() * 1050.0f) / 100.0f;
+            host.round (s.param ("a_att"), last, block);
+            HostSession::pump();
+        }
+        host.echoTheRest (block);
+
+        // The plug-in moved only B; A moved only by the host, which framed no gesture.
+        EXPECT_EQ (s.host.trace ("a_att").find ('['), std::string::npos) << s.host.trace ("a_att");
+        EXPECT_NE (s.host.trace ("b_att").find ("[+]"), std::string::npos);
+        EXPECT_FLOAT_EQ (s.plain ("a_att"), last);
+        EXPECT_FLOAT_EQ (s.plain ("b_att"), last);
+    }
 }

@@ -1,5 +1,7 @@
 // processBlock as the audio thread runs it: no allocation, no lock and no system call at any rate,
-// block size, bus layout or cable setting, with host automation delivered between the blocks.
+// block size, bus layout or cable setting, with host automation delivered between the blocks; and what a
+// host hands the plug-in on that thread (automation with the link on, the link switched, a program chosen)
+// takes nothing beyond what the framework's own delivery of a parameter change takes.
 
 #include "support/AudioThreadProbe.h"
 #include "support/BusLayouts.h"
@@ -12,6 +14,8 @@
 
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <thread>
 
 
 namespace
@@ -89,5 +93,109 @@ TEST (AudioThread, ProcessBlockMakesNoAllocationLockOrSystemCall)
             EXPECT_TRUE (report.clean()) << report.describe();
             EXPECT_GT (report.kept, 0.0);
         }
+}
+
+// Runs the watch from a thread other than the message thread, as a host's audio thread is.
+zbprobe::Report watchOnAudioThread (const std::function<void (zbprobe::Probe&)>& work)
+{
+    zbprobe::Report report;
+    std::thread audio ([&] { report = zbprobe::watch (work); });
+    audio.join();
+    return report;
+}
+
+// What a host does on its audio thread between blocks, each kind measured on its own. A change of "Link
+// Cables", which reaches no listener of the processor's, is the framework's own delivery alone.
+enum class HostCall { cablesChange, automation, linkSwitch, program };
+
+// Delivers `rounds` host calls of one kind around blocks on the audio thread, with the link on, and
+// reports what the calls alone took. Every delivered value differs from the one before.
+zbprobe::Report deliverOnAudioThread (HostCall kind, int rounds)
+{
+    ZBProcessor processor;
+    harness::prepare (processor, harness::Set::stereo(), harness::Set::disabled(), 48000.0, 64);
+    harness::setPlain (processor, "link", 1.0f);
+    zbtest::HostSession::pump();
+
+    juce::AudioBuffer<float> audio (2, 64);
+    harness::fillNoise (audio, 0, 0.5f, 1);
+    harness::fillNoise (audio, 1, 0.5f, 2);
+    juce::MidiBuffer midi;
+    juce::Array<juce::AudioProcessorParameter*> linkedParameters;
+    for (int unit = 0; unit < 2; ++unit)
+        for (const auto& id : zbtest::unitIds (unit))
+            linkedParameters.add (processor.apvts.getParameter (id));
+    auto& link = *processor.apvts.getParameter ("link");
+    auto& cables = *processor.apvts.getParameter ("cables");
+    juce::Random random (17);
+
+    // As a host's wrapper delivers a parameter change: the value, then the listeners, on this thread.
+    const auto deliver = [] (juce::AudioProcessorParameter& p, float value)
+    {
+        p.setValue (value);
+        p.sendValueChangedMessageToListeners (value);
+    };
+
+    return watchOnAudioThread ([&] (zbprobe::Probe& probe)
+    {
+        processor.processBlock (audio, midi);
+        for (int round = 0; round < rounds; ++round)
+        {
+            switch (kind)
+            {
+                case HostCall::cablesChange:
+                    probe.measure ([&] { deliver (cables, (float) ((round + 1) % 3) / 2.0f); });
+                    break;
+                case HostCall::automation:
+                {
+                    // Two linked parameters in turn, each to a new value.
+                    auto* p = linkedParameters[(round % 2) * ZBProcessor::kNumLinked + random.nextInt (4)];
+                    const float value = 0.01f + 0.98f * random.nextFloat();
+                    probe.measure ([&] { deliver (*p, value); });
+                    break;
+                }
+                case HostCall::linkSwitch:
+                    // Off, on, off...: each switch-on asks for B to copy A.
+                    probe.measure ([&] { deliver (link, round % 2 == 0 ? 0.0f : 1.0f); });
+                    break;
+                case HostCall::program:
+                {
+                    const int program = random.nextInt (processor.getNumPrograms());
+                    probe.measure ([&] { processor.setCurrentProgram (program); });
+                    break;
+                }
+            }
+            probe.measure ([&] { processor.processBlock (audio, midi); });
+        }
+        probe.keep (audio.getMagnitude (0, 64));
+    });
+}
+
+TEST (AudioThread, HostCallsWithTheLinkOnTakeNothingBeyondTheFrameworksOwnDelivery)
+{
+    constexpr int rounds = 200;
+    const auto framework = deliverOnAudioThread (HostCall::cablesChange, rounds);
+    ASSERT_TRUE (framework.finished) << framework.describe();
+    ASSERT_EQ (framework.allocations, 0) << framework.describe();
+    ASSERT_EQ (framework.syscallCount, 0) << framework.describe();
+
+    const std::pair<HostCall, const char*> kinds[] = {
+        { HostCall::automation, "automation of linked parameters" },
+        { HostCall::linkSwitch, "link switched" },
+        { HostCall::program, "programs chosen" },
+    };
+
+    for (const auto& [kind, name] : kinds)
+    {
+        SCOPED_TRACE (name);
+        const auto report = deliverOnAudioThread (kind, rounds);
+        EXPECT_TRUE (report.finished) << report.describe();
+        EXPECT_EQ (report.allocations, 0) << report.describe();
+        EXPECT_EQ (report.syscallCount, 0) << report.describe();
+        EXPECT_GT (report.kept, 0.0);
+        // The framework's delivery of a parameter change takes its own listener locks, the processor none; a
+        // program chosen on this thread is only noted there, so it takes none at all.
+        EXPECT_EQ (report.locks, kind == HostCall::program ? 0 : framework.locks) << report.describe();
+    }
 }
 } // namespace

@@ -22,6 +22,14 @@ namespace
 {
 const std::string kUri = ZB_LV2_URI;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature (address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 class Lv2Stress : public testing::Test
 {
 protected:
@@ -143,7 +151,9 @@ TEST_F (Lv2Stress, RunMakesNoAllocationSystemCallOrLock)
         EXPECT_EQ (quiet.syscallCount, 0) << quiet.describe();
         EXPECT_EQ (quiet.locks, 0) << quiet.describe();
 
-        // Control changes with the link off are taken in the run too, still without the system.
+        // Control changes with the link off are taken in the run too, still without the system. The watch
+        // also covers the host's own work between runs: under AddressSanitizer, whose quarantine keeps freed
+        // blocks from coming back, that maps fresh memory now and then.
         randomParameters (*plugin, random, "link");
         plugin->run ((uint32_t) c.longestBlock());
         const auto automated = zbprobe::watch ([&] (zbprobe::Probe& probe)
@@ -153,7 +163,7 @@ TEST_F (Lv2Stress, RunMakesNoAllocationSystemCallOrLock)
                 randomParameters (*plugin, random, "link");
                 probe.measure ([&] { plugin->run ((uint32_t) n); });
             }
-        }, hostCalls);
+        }, kAddressSanitizer ? std::initializer_list<long> { SYS_clock_gettime, SYS_mmap, SYS_munmap } : hostCalls);
 
         EXPECT_TRUE (automated.finished) << automated.describe();
         EXPECT_EQ (automated.allocations, 0) << automated.describe();

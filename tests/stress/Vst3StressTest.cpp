@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -21,6 +26,25 @@ std::unique_ptr<juce::AudioPluginInstance> loadVst3 (double rate, int block)
     auto plugin = zbtest::loadPlugin (format, ZB_VST3_BUNDLE, rate, block, error);
     EXPECT_NE (plugin, nullptr) << error;
     return plugin;
+}
+
+// Loaded and activated, as a host has it before the first block.
+std::unique_ptr<juce::AudioPluginInstance> preparedVst3 (double rate, int block)
+{
+    auto plugin = loadVst3 (rate, block);
+    if (plugin != nullptr)
+        plugin->prepareToPlay (rate, block);
+    return plugin;
+}
+
+// One block of silence, which carries the host's parameter changes to the plug-in and the plug-in's back.
+void playSilentBlock (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> block (std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                    plugin.getBlockSize());
+    block.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (block, midi);
 }
 
 juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& plugin, const juce::String& name)
@@ -202,9 +226,8 @@ TEST (Vst3Stress, StateSavedFromOneInstanceRestoresEveryParameterAndTheProgramIn
     for (const bool linked : { false, true })
     {
         SCOPED_TRACE (linked ? "link on" : "link off");
-        auto source = loadVst3 (48000.0, 256);
+        auto source = preparedVst3 (48000.0, 256);
         ASSERT_NE (source, nullptr);
-        source->prepareToPlay (48000.0, 256);
         juce::AudioBuffer<float> block (4, 256);
         block.clear();
         juce::MidiBuffer midi;
@@ -247,5 +270,177 @@ TEST (Vst3Stress, StateSavedFromOneInstanceRestoresEveryParameterAndTheProgramIn
         for (size_t i = 0; i < saved.values.size(); ++i)
             EXPECT_NEAR (restored.values[i], saved.values[i], 1.0e-6f) << source->getParameters()[(int) i]->getName (64);
     }
+}
+
+// What the plug-in tells the host: gesture begins per parameter index, and every value it sends, in order
+// (from the plug-in's own message thread, whichever that is).
+class PluginEdits : private juce::AudioProcessorListener
+{
+public:
+    explicit PluginEdits (juce::AudioProcessor& p) : plugin (p) { p.addListener (this); }
+    ~PluginEdits() override { plugin.removeListener (this); }
+
+    int gesturesOn (int index) const { return begins[(size_t) index].load(); }
+
+    // The values sent on one parameter since the last call.
+    std::vector<float> take (int index)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        std::vector<float> result;
+        for (const auto& [i, value] : sent)
+            if (i == index)
+                result.push_back (value);
+        sent.clear();
+        return result;
+    }
+
+private:
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        if (index >= 0 && index < (int) begins.size())
+            ++begins[(size_t) index];
+    }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        sent.emplace_back (index, value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioProcessor& plugin;
+    std::array<std::atomic<int>, 32> begins {};
+    std::mutex mutex;
+    std::vector<std::pair<int, float>> sent;
+};
+
+TEST (Vst3Stress, FastAutomationWithTheLinkOnNeverBouncesAMirrorBackWhenTheHostEchoesLate)
+{
+    auto plugin = preparedVst3 (48000.0, 64);
+    ASSERT_NE (plugin, nullptr);
+    PluginEdits edits (*plugin); // before the plug-in has anything to tell
+    parameterNamed (*plugin, "Stereo Link")->setValueNotifyingHost (1.0f);
+    playSilentBlock (*plugin);
+    pumpMessages();
+
+    auto* automated = parameterNamed (*plugin, "A Attack");
+    auto* mirrored = parameterNamed (*plugin, "B Attack");
+    ASSERT_NE (automated, nullptr);
+    ASSERT_NE (mirrored, nullptr);
+    edits.take (mirrored->getParameterIndex());
+    juce::Random random (23);
+
+    // The framework's host sends each of the plug-in's edits back with its next block; this one sends each
+    // mirror back once more, three rounds later, when the plug-in has made newer ones.
+    constexpr int lag = 3;
+    std::vector<float> mirrors;
+    float last = 0.0f;
+    for (int round = 0; round < 60; ++round)
+    {
+        // A new value every round, one the plug-in can show.
+        for (const float previous = last; last == previous;)
+            last = automated->getValueForText (automated->getText (random.nextFloat(), 64));
+        automated->setValue (last);
+        if (round >= lag)
+            mirrored->setValue (mirrors[(size_t) (round - lag)]);
+        playSilentBlock (*plugin);
+
+        // Until the mirror of this round's value has come.
+        for (int turns = 0; turns < 400 && (mirrors.size() <= (size_t) round || mirrors.back() != last); ++turns)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            for (const float value : edits.take (mirrored->getParameterIndex()))
+                mirrors.push_back (value);
+        }
+        ASSERT_EQ (mirrors.back(), last) << "round " << round;
+        mirrors.resize ((size_t) round + 1, last);
+    }
+    for (int b = 0; b < 4; ++b)
+    {
+        mirrored->setValue (last);
+        playSilentBlock (*plugin);
+        pumpMessages();
+    }
+
+    EXPECT_EQ (edits.gesturesOn (automated->getParameterIndex()), 0);
+    EXPECT_GT (edits.gesturesOn (mirrored->getParameterIndex()), 0);
+    EXPECT_FLOAT_EQ (automated->getValue(), last);
+    EXPECT_FLOAT_EQ (mirrored->getValue(), last);
+
+    // Deactivated, the plug-in sends nothing more, so the host may stop listening.
+    plugin->releaseResources();
+}
+
+TEST (Vst3Stress, SwitchesAndMenusSetBetweenMeaningsReadBackAsTheirMeaningAfterEveryRoute)
+{
+    auto plugin = preparedVst3 (48000.0, 64);
+    ASSERT_NE (plugin, nullptr);
+
+    const struct
+    {
+        const char* name;
+        float sent, meant;
+    } cases[] = { { "A In", 0.364f, 0.0f }, { "B In", 0.864f, 1.0f }, { "A Ratio", 0.3f, 2.0f / 7.0f }, { "Link Cables", 0.8f, 1.0f } };
+
+    for (const auto& c : cases)
+        parameterNamed (*plugin, c.name)->setValue (c.sent);
+    playSilentBlock (*plugin);
+    pumpMessages();
+    for (const auto& c : cases)
+        EXPECT_EQ (parameterNamed (*plugin, c.name)->getValue(), c.meant) << c.name << ", set by the host";
+
+    // A state that holds the same meanings, restored over the host's in-between values.
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    for (const auto& c : cases)
+        parameterNamed (*plugin, c.name)->setValue (c.sent);
+    playSilentBlock (*plugin);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    playSilentBlock (*plugin);
+    pumpMessages();
+    for (const auto& c : cases)
+        EXPECT_EQ (parameterNamed (*plugin, c.name)->getValue(), c.meant) << c.name << ", restored";
+}
+
+// Instances created and destroyed one after the other while the host automates linked parameters from an
+// audio thread and the plug-in mirrors them: nothing may reach a wrapper that is going away.
+TEST (Vst3Stress, ThousandsOfInstancesComeAndGoWhileAutomationAndLinkMirroringRun)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, ZB_VST3_BUNDLE);
+    ASSERT_FALSE (found.isEmpty());
+    juce::Random random (31);
+
+    constexpr int instances = 2000;
+    int made = 0;
+    for (int i = 0; i < instances; ++i)
+    {
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (*found.getFirst(), 48000.0, 64, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        plugin->prepareToPlay (48000.0, 64);
+        const auto& parameters = plugin->getParameters();
+        parameters[18]->setValue (1.0f); // "Stereo Link"
+
+        // The host's audio thread: a few blocks, each with a change of a linked parameter; the plug-in's
+        // message thread mirrors them meanwhile, and the host's may still be passing them on at the end.
+        std::thread audio ([&]
+        {
+            for (int b = 0, n = 1 + i % 6; b < n; ++b)
+            {
+                parameters[random.nextInt (18)]->setValue (random.nextFloat());
+                playSilentBlock (*plugin);
+            }
+        });
+        audio.join();
+        if (i % 3 == 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        plugin->releaseResources();
+        plugin.reset();
+        ++made;
+    }
+
+    EXPECT_EQ (made, instances);
 }
 } // namespace

@@ -141,14 +141,28 @@ struct HostSession
         host.processorGone();
     }
 
-    // Runs the message loop until everything posted so far has been delivered: the queue is first in,
-    // first out, so once a marker posted now has arrived, so have the updates queued before it.
+    // Runs the message loop until everything posted so far has been delivered and the processors' link
+    // polls have run: the queue is first in, first out, and timers fire in the order they fall due, so once
+    // a marker posted now and a timer of two poll periods started now have arrived, so has that work.
     static void pump()
     {
+        struct Marker : juce::Timer
+        {
+            std::atomic<bool> fired { false };
+            void timerCallback() override
+            {
+                stopTimer();
+                fired.store (true);
+            }
+        };
+
         auto arrived = std::make_shared<std::atomic<bool>> (false);
         juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
-        for (int turns = 0; turns < 1000 && ! arrived->load(); ++turns)
+        Marker marker;
+        marker.startTimer (2 * ZBProcessor::kLinkPollMs);
+        for (int turns = 0; turns < 1000 && ! (arrived->load() && marker.fired.load()); ++turns)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        marker.stopTimer();
     }
 };
 
