@@ -17,11 +17,11 @@ TEST (Lv2Lifetime, ThousandsOfInstancesComeAndGoWhileAutomationAndLinkMirroringR
     host.loadBundle (ZB_LV2_BUNDLE);
     std::mt19937 random (41);
 
-    const auto& parameters = host.describe (kUri).parameters;
-    std::vector<const zbhost::ParameterInfo*> linked;
-    for (const auto& p : parameters)
-        if (p.uri.find (":a_") != std::string::npos || p.uri.find (":b_") != std::string::npos)
-            linked.push_back (&p);
+    const auto info = host.describe (kUri);
+    std::vector<const zbhost::PortInfo*> linked;
+    for (const auto* p : info.portsOf (zbhost::PortType::control, true))
+        if (p->symbol.rfind ("a_", 0) == 0 || p->symbol.rfind ("b_", 0) == 0)
+            linked.push_back (p);
     ASSERT_EQ (linked.size(), 18u);
 
     constexpr int instances = 2000;
@@ -29,15 +29,15 @@ TEST (Lv2Lifetime, ThousandsOfInstancesComeAndGoWhileAutomationAndLinkMirroringR
     for (int i = 0; i < instances; ++i)
     {
         auto plugin = host.instantiate (kUri, 48000.0, 64);
-        ASSERT_TRUE (plugin->setParameter (kUri + ":link", 1.0f));
+        ASSERT_TRUE (plugin->setControl ("link", 1.0f));
 
-        // A few runs, each with a change of a linked parameter the plug-in mirrors on its message thread;
-        // the last mirror may still be under way when the host destroys the instance.
+        // A few runs, each with a change of a linked parameter the plug-in mirrors; the last mirror may
+        // still be pending when the host destroys the instance.
         for (int b = 0, n = 1 + i % 6; b < n; ++b)
         {
             const auto& p = *linked[random() % linked.size()];
             std::uniform_real_distribution<float> within (p.minimum, p.maximum);
-            ASSERT_TRUE (plugin->setParameter (p.uri, within (random)));
+            ASSERT_TRUE (plugin->setControl (p.symbol, within (random)));
             plugin->run (64);
         }
         plugin.reset();
