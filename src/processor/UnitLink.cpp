@@ -1,5 +1,6 @@
 #include "processor/ZBProcessor.h"
 #include "processor/ParameterGesture.h"
+#include "processor/ScopedFlag.h"
 
 namespace
 {
@@ -80,10 +81,8 @@ void ZBProcessor::syncParam (int unit, int index, float value)
         return;
 
     // The mirror's own listener call must not bounce back onto the unit it came from.
-    const bool wasSyncing = syncing.load (std::memory_order_relaxed);
-    syncing.store (true, std::memory_order_relaxed);
+    const ScopedFlag mirroring (syncing);
     zbparams::setAsGesture (*parameter, normalised);
-    syncing.store (wasSyncing, std::memory_order_relaxed);
 }
 
 void ZBProcessor::timerCallback()
@@ -128,10 +127,8 @@ void ZBProcessor::applyParkedLinkWork()
 
     if (copyPending.exchange (false))
     {
-        const bool wasSyncing = syncing.load (std::memory_order_relaxed);
-        syncing.store (true, std::memory_order_relaxed);
+        const ScopedFlag copying (syncing);
         copyUnit (0, 1);
-        syncing.store (wasSyncing, std::memory_order_relaxed);
     }
 
     const uint32_t mask = pendingMask.exchange (0);
