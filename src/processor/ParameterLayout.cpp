@@ -53,7 +53,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZBProcessor::createLayout()
         for (const auto& p : zbparams::kUnitParameters)
             layout.add (makeParameter (p, unitPrefix (unit), unit == 0 ? "A " : "B "));
 
-    layout.add (makeParameter (zbparams::kLinkParameter, {}, {}));
-    layout.add (makeParameter (zbparams::kCablesParameter, {}, {}));
+    for (const auto& p : zbparams::kSharedParameters)
+        layout.add (makeParameter (p, {}, {}));
     return layout;
 }

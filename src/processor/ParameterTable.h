@@ -77,11 +77,16 @@ inline constexpr std::array<Parameter, 9> kUnitParameters { {
       [] (zbs::ChannelSettings& s, float v) { s.mix = v; }, nullptr },
 } };
 
-inline constexpr Parameter kLinkParameter { "link", "Stereo Link", Kind::toggle, 1.0f, 1.0f, 0.0f, {}, nullptr, nullptr };
-inline constexpr Parameter kCablesParameter { "cables", "Link Cables", Kind::choice, 2.0f, 1.0f, 0.0f,
-                                              choicesOf (kCablesChoices), nullptr, nullptr };
+// The parameters both units share, after both units' own in host order.
+inline constexpr std::array<Parameter, 2> kSharedParameters { {
+    { "link", "Stereo Link", Kind::toggle, 1.0f, 1.0f, 0.0f, {}, nullptr, nullptr },
+    { "cables", "Link Cables", Kind::choice, 2.0f, 1.0f, 0.0f, choicesOf (kCablesChoices), nullptr, nullptr },
+} };
+inline constexpr const Parameter& kLinkParameter = kSharedParameters[0];
+inline constexpr const Parameter& kCablesParameter = kSharedParameters[1];
 
 inline constexpr int kNumUnitParameters = (int) kUnitParameters.size();
+inline constexpr int kNumParameters = 2 * kNumUnitParameters + (int) kSharedParameters.size();
 
 // Index of the unit parameter with this suffix, or -1.
 constexpr int unitIndexOf (const char* suffix)

@@ -28,7 +28,7 @@ class ZBProcessor : public juce::AudioProcessor,
 public:
     // Every parameter of a unit is linked; its position in the unit's table is its suffix index.
     static constexpr int kNumLinked = zbparams::kNumUnitParameters;
-    static constexpr int kNumParameters = 2 * kNumLinked + 2; // both units, "link" and "cables"
+    static constexpr int kNumParameters = zbparams::kNumParameters;
 
     // How often the message thread takes up link work that other threads parked.
     static constexpr int kLinkPollMs = 10;
