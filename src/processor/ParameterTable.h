@@ -88,21 +88,6 @@ inline constexpr const Parameter& kCablesParameter = kSharedParameters[1];
 inline constexpr int kNumUnitParameters = (int) kUnitParameters.size();
 inline constexpr int kNumParameters = 2 * kNumUnitParameters + (int) kSharedParameters.size();
 
-// Index of the unit parameter with this suffix, or -1.
-constexpr int unitIndexOf (const char* suffix)
-{
-    for (int k = 0; k < kNumUnitParameters; ++k)
-    {
-        const char* a = kUnitParameters[(std::size_t) k].id;
-        const char* b = suffix;
-        while (*a != 0 && *a == *b)
-            ++a, ++b;
-        if (*a == *b)
-            return k;
-    }
-    return -1;
-}
-
 // True when every parameter's default lands on the engine's own default setting.
 constexpr bool defaultsMatchTheEngine()
 {
