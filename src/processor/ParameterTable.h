@@ -6,8 +6,9 @@
 #include <array>
 #include <cstddef>
 
-// Every fact about the plug-in's parameters, read by the layout, the unit snapshot, the programs, the link
-// and the editor. Hosts and stored sessions know the parameters by these IDs, names, ranges and choice texts.
+// Every fact about the plug-in's parameters, read by the layout, the unit snapshot, the programs, the link,
+// the editor and the LV2 bundle. Hosts and stored sessions know the parameters by these IDs, names, ranges
+// and choice texts.
 namespace zbparams
 {
 enum class Kind
