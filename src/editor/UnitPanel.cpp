@@ -1,6 +1,7 @@
 #include "editor/UnitPanel.h"
 
 #include "editor/Style.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZBProcessor.h"
 
 using namespace zbui;
@@ -15,14 +16,36 @@ constexpr float kKnobStart = 2.0f * kPi - 0.83f * kPi;
 constexpr float kKnobEnd = 2.0f * kPi + 0.83f * kPi;
 
 constexpr int kKnobDragPixels = 300;
-constexpr double kKnobDefault = 5.0;
-constexpr double kMixDefault = 100.0;
 
 // Gain reduction falls by this factor per editor tick (about 0.17 s at 33 ms) and rises at once.
 constexpr float kMeterFall = 0.82f;
 
-constexpr std::array<const char*, 4> kKnobSuffixes { "in", "att", "rel", "out" };
-constexpr std::array<const char*, 5> kColumnTitles { "INPUT", "ATTACK", "RELEASE", "OUTPUT", "MIX" };
+constexpr int countOf (zbparams::Kind kind)
+{
+    int count = 0;
+    for (const auto& p : zbparams::kUnitParameters)
+        count += p.kind == kind ? 1 : 0;
+    return count;
+}
+static_assert (countOf (zbparams::Kind::knob) == 4 && countOf (zbparams::Kind::percent) == 1);
+
+// The parameters under the panel's columns, left to right: the four knobs in table order, then the mix.
+constexpr std::array<int, 5> columnParameters()
+{
+    std::array<int, 5> columns {};
+    size_t next = 0;
+    for (const auto kind : { zbparams::Kind::knob, zbparams::Kind::percent })
+        for (int k = 0; k < zbparams::kNumUnitParameters; ++k)
+            if (zbparams::kUnitParameters[(size_t) k].kind == kind)
+                columns[next++] = k;
+    return columns;
+}
+constexpr auto kColumnParameters = columnParameters();
+
+const zbparams::Parameter& columnParameter (size_t column)
+{
+    return zbparams::kUnitParameters[(size_t) kColumnParameters[column]];
+}
 constexpr std::array<const char*, 5> kRangeNotes { "", "50us - 30ms", "50ms - 3.5s / opto 20s", "", "parallela" };
 
 const juce::Colour kWell { 0xff101114 };
@@ -61,13 +84,15 @@ UnitPanel::UnitPanel (ZBProcessor& p, int unitIndex) : processor (p), unit (unit
 
     for (size_t i = 0; i < knobs.size(); ++i)
     {
-        setUpKnob (knobs[i], prefix + kKnobSuffixes[i], kKnobDefault);
-        knobAttachments[i] = std::make_unique<SliderAttachment> (state, prefix + kKnobSuffixes[i], knobs[i]);
+        const auto& knob = columnParameter (i);
+        setUpKnob (knobs[i], prefix + knob.id, knob.defaultValue);
+        knobAttachments[i] = std::make_unique<SliderAttachment> (state, prefix + knob.id, knobs[i]);
     }
 
-    setUpKnob (mixKnob, prefix + "mix", kMixDefault);
+    const auto& mix = columnParameter (knobs.size());
+    setUpKnob (mixKnob, prefix + mix.id, mix.defaultValue);
     mixKnob.setTooltip (juce::CharPointer_UTF8 ("Quantità di segnale compresso rispetto all'originale (compressione parallela)"));
-    mixAttachment = std::make_unique<SliderAttachment> (state, prefix + "mix", mixKnob);
+    mixAttachment = std::make_unique<SliderAttachment> (state, prefix + mix.id, mixKnob);
 
     onButton.setClickingTogglesState (true);
     onButton.setTooltip (juce::CharPointer_UTF8 ("True bypass dell'unità"));
@@ -217,7 +242,7 @@ void UnitPanel::paint (juce::Graphics& g)
     for (size_t i = 0; i < knobAreas.size(); ++i)
     {
         const auto& column = knobAreas[i];
-        g.drawText (kColumnTitles[i], juce::Rectangle<int> (column.getX(), column.getY() + 8, column.getWidth(), 34),
+        g.drawText (juce::String (columnParameter (i).name).toUpperCase(), juce::Rectangle<int> (column.getX(), column.getY() + 8, column.getWidth(), 34),
                     juce::Justification::centred, true);
     }
 

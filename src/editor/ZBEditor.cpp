@@ -3,6 +3,7 @@
 #include "editor/Style.h"
 #include "editor/ZoomSetting.h"
 #include "processor/FactoryPresets.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZBProcessor.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ ZBEditor::ZBEditor (ZBProcessor& p)
     linkButton.setTooltip (juce::CharPointer_UTF8 ("Muovendo un comando di un'unità si muove lo stesso comando "
                                                    "dell'altra. All'accensione B copia A"));
     surface.addAndMakeVisible (linkButton);
-    linkAttachment = std::make_unique<ButtonAttachment> (processor.apvts, "link", linkButton);
+    linkAttachment = std::make_unique<ButtonAttachment> (processor.apvts, zbparams::kLinkParameter.id, linkButton);
 
     copyAtoB.onClick = [this] { processor.copyUnit (0, 1); };
     copyBtoA.onClick = [this] { processor.copyUnit (1, 0); };
@@ -64,12 +65,11 @@ ZBEditor::ZBEditor (ZBProcessor& p)
     surface.addAndMakeVisible (copyAtoB);
     surface.addAndMakeVisible (copyBtoA);
 
-    cablesBox.addItem ("Cavi link collegati", 1);
-    cablesBox.addItem ("Cavi link scollegati", 2);
-    cablesBox.addItem ("Link In = sidechain", 3);
+    for (size_t i = 0; i < std::size (zbparams::kCablesMenuTexts); ++i)
+        cablesBox.addItem (zbparams::kCablesMenuTexts[i], (int) i + 1);
     cablesBox.setTooltip (juce::CharPointer_UTF8 ("Cosa arriva al Link In quando il Detector è in LINK"));
     surface.addAndMakeVisible (cablesBox);
-    cablesAttachment = std::make_unique<ComboBoxAttachment> (processor.apvts, "cables", cablesBox);
+    cablesAttachment = std::make_unique<ComboBoxAttachment> (processor.apvts, zbparams::kCablesParameter.id, cablesBox);
 
     // Hosts that resize plug-in windows may offer any size of the same shape between the zoom steps.
     setResizable (true, false);
@@ -324,7 +324,7 @@ void ZBEditor::timerCallback()
     unitB.tick();
 
     const bool stereo = trackIsStereo();
-    const bool linked = processor.apvts.getRawParameterValue ("link")->load() > 0.5f && stereo;
+    const bool linked = processor.apvts.getRawParameterValue (zbparams::kLinkParameter.id)->load() > 0.5f && stereo;
 
     for (auto* panel : { &unitA, &unitB })
     {

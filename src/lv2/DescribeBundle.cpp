@@ -5,6 +5,7 @@
 #include "lv2/Lv2Ports.h"
 #include "lv2/StateText.h"
 #include "processor/FactoryPresets.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZBProcessor.h"
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
@@ -17,7 +18,13 @@ namespace
 const juce::String kUri = JucePlugin_LV2URI;
 
 // The parameters a factory program leaves alone: a preset neither sets nor stores them.
-const juce::StringArray kKeptByPrograms { "a_mix", "b_mix", "link", "cables" };
+bool keptByPrograms (const juce::String& id)
+{
+    for (const auto& p : zbparams::kUnitParameters)
+        if (p.fromProgram != nullptr && (id == ZBProcessor::unitPrefix (0) + p.id || id == ZBProcessor::unitPrefix (1) + p.id))
+            return false;
+    return true;
+}
 
 juce::String quoted (const juce::String& text)
 {
@@ -173,7 +180,7 @@ juce::String presets (ZBProcessor& processor)
         for (auto* child = xml->getFirstChildElement(); child != nullptr;)
         {
             auto* next = child->getNextElement();
-            if (kKeptByPrograms.contains (child->getStringAttribute ("id")))
+            if (keptByPrograms (child->getStringAttribute ("id")))
                 xml->removeChildElement (child, true);
             child = next;
         }
@@ -187,7 +194,7 @@ juce::String presets (ZBProcessor& processor)
         for (auto* parameter : parameters)
         {
             auto& p = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
-            if (kKeptByPrograms.contains (p.getParameterID()))
+            if (keptByPrograms (p.getParameterID()))
                 continue;
             const auto plain = p.getNormalisableRange().snapToLegalValue (p.convertFrom0to1 (p.getValue()));
             t << (first ? "" : " , ") << "[ lv2:symbol " << quoted (p.getParameterID()) << " ; pset:value " << number (plain) << " ]";

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "processor/ParameterTable.h"
+
 #include <array>
 #include <cstdint>
 
-// The LV2 bundle's port layout, shared by the plug-in, its UI and the description generator. The 20
+// The LV2 bundle's port layout, shared by the plug-in, its UI and the description generator. The
 // parameters follow the fixed ports in the processor's own parameter order, each named by its ID.
 namespace zblv2
 {
@@ -22,7 +24,7 @@ enum Port : uint32_t
 
 constexpr uint32_t kNumAudioInputs = 4;  // the main pair, then "Link In"
 constexpr uint32_t kNumAudioOutputs = 2;
-constexpr uint32_t kNumParameters = 20;
+constexpr uint32_t kNumParameters = (uint32_t) zbparams::kNumParameters;
 constexpr uint32_t kNumPorts = firstParameter + kNumParameters;
 
 struct AudioPort

@@ -1,4 +1,5 @@
 #include "processor/ZBProcessor.h"
+#include "processor/ParameterTable.h"
 
 #include "engine/UnitBlock.h"
 
@@ -6,17 +7,10 @@
 
 zbs::ChannelSettings ZBProcessor::readUnit (int unit) const
 {
-    const auto& v = unitValues[unit == 0 ? 0 : 1];
+    const auto& values = unitValues[unit == 0 ? 0 : 1];
     zbs::ChannelSettings s;
-    s.input = v[0]->load();
-    s.attack = v[1]->load();
-    s.release = v[2]->load();
-    s.output = v[3]->load();
-    s.ratioIndex = (int) v[4]->load();
-    s.audioMode = (int) v[5]->load();
-    s.detectorMode = (int) v[6]->load();
-    s.on = v[7]->load() > 0.5f;
-    s.mix = v[8]->load();
+    for (size_t k = 0; k < values.size(); ++k)
+        zbparams::kUnitParameters[k].land (s, values[k]->load());
     return s;
 }
 

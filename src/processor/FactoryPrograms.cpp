@@ -1,6 +1,7 @@
 #include "processor/FactoryPresets.h"
 #include "processor/ZBProcessor.h"
 #include "processor/ParameterGesture.h"
+#include "processor/ParameterTable.h"
 
 int ZBProcessor::getNumPrograms() { return (int) kPresets.size(); }
 
@@ -40,18 +41,14 @@ void ZBProcessor::changeProgramName (int, const juce::String&) {}
 void ZBProcessor::applyPreset (int unit, int program)
 {
     const auto& row = kPresets[(size_t) clampPresetIndex (program)];
-    const std::pair<const char*, float> values[] = {
-        { "in", row.input },           { "att", row.attack },         { "rel", row.release },
-        { "out", row.output },         { "ratio", (float) row.ratio }, { "audio", (float) row.audio },
-        { "det", (float) row.detector }, { "on", 1.0f },
-    };
 
-    // No equality test: every one of the eight is sent to the host as a gesture, so a program always lands.
-    for (const auto& [suffix, plain] : values)
+    // No equality test: every parameter a program sets is sent to the host as a gesture, so a program always lands.
+    for (size_t k = 0; k < zbparams::kUnitParameters.size(); ++k)
     {
-        if (auto* parameter = apvts.getParameter (unitPrefix (unit) + suffix))
+        if (const auto fromProgram = zbparams::kUnitParameters[k].fromProgram)
         {
-            zbparams::setAsGesture (*parameter, parameter->convertTo0to1 (plain));
+            auto& parameter = *unitParameters[unit == 0 ? 0 : 1][k];
+            zbparams::setAsGesture (parameter, parameter.convertTo0to1 (fromProgram (row)));
         }
     }
 }

@@ -1,16 +1,43 @@
 #include "processor/ZBProcessor.h"
+#include "processor/ParameterTable.h"
 #include "processor/ParameterText.h"
 #include "processor/SwitchParameter.h"
 
 namespace
 {
-const juce::StringArray kRatioChoices { "1:1", "2:1", "3:1", "4:1", "6:1", "10:1 Opto", "20:1", "Nuke" };
-const juce::StringArray kAudioChoices { "Norm", "HP", "Dist 2", "Dist 2 + HP", "Dist 3", "Dist 3 + HP" };
-const juce::StringArray kDetectorChoices { "Norm", "HP", "Band Emphasis", "HP + Band",
-                                           "Link", "Link + HP", "Link + Band", "Link + HP + Band" };
-const juce::StringArray kCablesChoices { "Collegati", "Scollegati", "Sidechain esterno" };
-
 constexpr int kVersionHint = 1;
+
+juce::StringArray choiceTexts (const zbparams::Choices& choices)
+{
+    return juce::StringArray (choices.texts, choices.count);
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const zbparams::Parameter& p, const juce::String& idPrefix,
+                                                           const juce::String& namePrefix)
+{
+    const juce::ParameterID id { idPrefix + p.id, kVersionHint };
+    const auto name = namePrefix + p.name;
+    const juce::NormalisableRange<float> range (0.0f, p.end, p.step, 1.0f);
+
+    switch (p.kind)
+    {
+        case zbparams::Kind::knob:
+            return std::make_unique<juce::AudioParameterFloat> (
+                id, name, range, p.defaultValue,
+                juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+                    [] (float value, int) { return zbtext::knobText (value); }));
+        case zbparams::Kind::percent:
+            return std::make_unique<juce::AudioParameterFloat> (
+                id, name, range, p.defaultValue,
+                juce::AudioParameterFloatAttributes().withLabel ("%").withStringFromValueFunction (
+                    [] (float value, int) { return zbtext::percentText (value); }));
+        case zbparams::Kind::choice:
+            return std::make_unique<juce::AudioParameterChoice> (id, name, choiceTexts (p.choices), (int) p.defaultValue);
+        case zbparams::Kind::toggle:
+            break;
+    }
+    return std::make_unique<SwitchParameter> (id, name, p.defaultValue > 0.5f);
+}
 } // namespace
 
 juce::String ZBProcessor::unitPrefix (int unit)
@@ -23,37 +50,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZBProcessor::createLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     for (int unit = 0; unit < 2; ++unit)
-    {
-        const auto idPrefix = unitPrefix (unit);
-        const juce::String namePrefix = unit == 0 ? "A " : "B ";
-        const auto id = [&] (const char* suffix) { return juce::ParameterID { idPrefix + suffix, kVersionHint }; };
+        for (const auto& p : zbparams::kUnitParameters)
+            layout.add (makeParameter (p, unitPrefix (unit), unit == 0 ? "A " : "B "));
 
-        // The four knobs share one 0..10.5 range, default and text.
-        const auto addKnob = [&] (const char* suffix, const char* baseName)
-        {
-            layout.add (std::make_unique<juce::AudioParameterFloat> (
-                id (suffix), namePrefix + baseName, juce::NormalisableRange<float> (0.0f, 10.5f, 0.01f, 1.0f), 5.0f,
-                juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-                    [] (float value, int) { return zbtext::knobText (value); })));
-        };
-
-        addKnob ("in", "Input");
-        addKnob ("att", "Attack");
-        addKnob ("rel", "Release");
-        addKnob ("out", "Output");
-
-        layout.add (std::make_unique<juce::AudioParameterChoice> (id ("ratio"), namePrefix + "Ratio", kRatioChoices, 4));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (id ("audio"), namePrefix + "Audio", kAudioChoices, 0));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (id ("det"), namePrefix + "Detector", kDetectorChoices, 0));
-        layout.add (std::make_unique<SwitchParameter> (id ("on"), namePrefix + "In", true));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (
-            id ("mix"), namePrefix + "Mix", juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f), 100.0f,
-            juce::AudioParameterFloatAttributes().withLabel ("%").withStringFromValueFunction (
-                [] (float value, int) { return zbtext::percentText (value); })));
-    }
-
-    layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { "link", kVersionHint }, "Stereo Link", false));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "cables", kVersionHint }, "Link Cables",
-                                                              kCablesChoices, 0));
+    for (const auto& p : zbparams::kSharedParameters)
+        layout.add (makeParameter (p, {}, {}));
     return layout;
 }

@@ -21,19 +21,19 @@ ZBProcessor::ZBProcessor()
     for (int unit = 0; unit < 2; ++unit)
         for (int k = 0; k < kNumLinked; ++k)
         {
-            const auto id = unitPrefix (unit) + kLinkedIds[(size_t) k];
+            const auto id = unitPrefix (unit) + zbparams::kUnitParameters[(size_t) k].id;
             unitValues[(size_t) unit][(size_t) k] = apvts.getRawParameterValue (id);
             unitParameters[(size_t) unit][(size_t) k] = apvts.getParameter (id);
         }
 
-    linkValue = apvts.getRawParameterValue ("link");
-    cablesValue = apvts.getRawParameterValue ("cables");
+    linkValue = apvts.getRawParameterValue (zbparams::kLinkParameter.id);
+    cablesValue = apvts.getRawParameterValue (zbparams::kCablesParameter.id);
 
     for (int unit = 0; unit < 2; ++unit)
-        for (auto* suffix : kLinkedIds)
-            apvts.addParameterListener (unitPrefix (unit) + suffix, this);
+        for (const auto& p : zbparams::kUnitParameters)
+            apvts.addParameterListener (unitPrefix (unit) + p.id, this);
 
-    apvts.addParameterListener ("link", this);
+    apvts.addParameterListener (zbparams::kLinkParameter.id, this);
 
     if (juce::MessageManager::existsAndIsCurrentThread())
         messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
@@ -53,10 +53,10 @@ ZBProcessor::~ZBProcessor()
     stopTimer();
 
     for (int unit = 0; unit < 2; ++unit)
-        for (auto* suffix : kLinkedIds)
-            apvts.removeParameterListener (unitPrefix (unit) + suffix, this);
+        for (const auto& p : zbparams::kUnitParameters)
+            apvts.removeParameterListener (unitPrefix (unit) + p.id, this);
 
-    apvts.removeParameterListener ("link", this);
+    apvts.removeParameterListener (zbparams::kLinkParameter.id, this);
 
     // The sound name map is keyed by address: a later instance at the same address must start unnamed.
     kqpresets::forgetCurrentName (*this);

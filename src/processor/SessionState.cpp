@@ -1,6 +1,7 @@
 #include "processor/ZBProcessor.h"
 #include "processor/FactoryPresets.h"
 #include "processor/SafeXml.h"
+#include "processor/ScopedFlag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,16 +146,16 @@ void ZBProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (int i = 0; i < count; ++i)
         before[(size_t) i] = parameters[i]->getValue();
 
-    // Restored values are already per unit; mirroring them would overwrite one unit with the other.
-    const bool wasSyncing = syncing.load (std::memory_order_relaxed);
-    syncing.store (true, std::memory_order_relaxed);
-    apvts.replaceState (restored);
+    {
+        // Restored values are already per unit; mirroring them would overwrite one unit with the other.
+        const ScopedFlag restoring (syncing);
+        apvts.replaceState (restored);
 
-    // A restore that switches the link on has B copy A before it returns, on the host's own thread: done
-    // later on the message thread, the copy would meet the wrapper still finishing the restore.
-    if (copyPending.exchange (false))
-        copyUnit (0, 1);
-    syncing.store (wasSyncing, std::memory_order_relaxed);
+        // A restore that switches the link on has B copy A before it returns, on the host's own thread: done
+        // later on the message thread, the copy would meet the wrapper still finishing the restore.
+        if (copyPending.exchange (false))
+            copyUnit (0, 1);
+    }
 
     uint32_t changed = 0;
     for (int i = 0; i < count; ++i)

@@ -1,11 +1,12 @@
 #include "processor/ZBProcessor.h"
 #include "processor/ParameterGesture.h"
+#include "processor/ScopedFlag.h"
 
 namespace
 {
 constexpr uint32_t slotBit (int slot) { return uint32_t { 1 } << slot; }
 
-// Position of the ID's suffix (after the two-character unit prefix) in kLinkedIds, or -1.
+// Position of the ID's suffix (after the two-character unit prefix) in the unit's parameter table, or -1.
 // Compares characters in place: this runs on whichever thread changed the parameter, the audio thread included.
 int linkedIndexOf (const juce::String& parameterID)
 {
@@ -15,7 +16,7 @@ int linkedIndexOf (const juce::String& parameterID)
             return -1;
 
     for (int k = 0; k < ZBProcessor::kNumLinked; ++k)
-        if (suffix.compare (juce::CharPointer_ASCII (ZBProcessor::kLinkedIds[(size_t) k])) == 0)
+        if (suffix.compare (juce::CharPointer_ASCII (zbparams::kUnitParameters[(size_t) k].id)) == 0)
             return k;
 
     return -1;
@@ -26,7 +27,7 @@ void ZBProcessor::parameterChanged (const juce::String& parameterID, float newVa
 {
     // Switching the link on makes B copy A once; the copy waits for the message thread's next poll, even
     // when the switch came from there.
-    if (parameterID == "link")
+    if (parameterID == zbparams::kLinkParameter.id)
     {
         if (newValue > 0.5f)
             copyPending.store (true);
@@ -80,10 +81,8 @@ void ZBProcessor::syncParam (int unit, int index, float value)
         return;
 
     // The mirror's own listener call must not bounce back onto the unit it came from.
-    const bool wasSyncing = syncing.load (std::memory_order_relaxed);
-    syncing.store (true, std::memory_order_relaxed);
+    const ScopedFlag mirroring (syncing);
     zbparams::setAsGesture (*parameter, normalised);
-    syncing.store (wasSyncing, std::memory_order_relaxed);
 }
 
 void ZBProcessor::timerCallback()
@@ -128,10 +127,8 @@ void ZBProcessor::applyParkedLinkWork()
 
     if (copyPending.exchange (false))
     {
-        const bool wasSyncing = syncing.load (std::memory_order_relaxed);
-        syncing.store (true, std::memory_order_relaxed);
+        const ScopedFlag copying (syncing);
         copyUnit (0, 1);
-        syncing.store (wasSyncing, std::memory_order_relaxed);
     }
 
     const uint32_t mask = pendingMask.exchange (0);

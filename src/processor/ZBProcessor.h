@@ -2,6 +2,7 @@
 
 #include "engine/Channel.h"
 #include "processor/LatencyBypass.h"
+#include "processor/ParameterTable.h"
 #include "processor/DiscreteWrites.h"
 #include "processor/SentValues.h"
 #include "processor/StereoHalfBandOversampler.h"
@@ -25,10 +26,9 @@ class ZBProcessor : public juce::AudioProcessor,
     std::optional<juce::MessageManagerLock> teardownLock;
 
 public:
-    // Per-unit parameter suffixes; the position is the suffix index used by link slots and copies.
-    static constexpr std::array<const char*, 9> kLinkedIds { "in", "att", "rel", "out", "ratio", "audio", "det", "on", "mix" };
-    static constexpr int kNumLinked = (int) kLinkedIds.size();
-    static constexpr int kNumParameters = 2 * kNumLinked + 2; // both units, "link" and "cables"
+    // Every parameter of a unit is linked; its position in the unit's table is its suffix index.
+    static constexpr int kNumLinked = zbparams::kNumUnitParameters;
+    static constexpr int kNumParameters = zbparams::kNumParameters;
 
     // How often the message thread takes up link work that other threads parked.
     static constexpr int kLinkPollMs = 10;

@@ -201,9 +201,9 @@ TEST_F (EditorTimerTest, CopyButtonsCopyOneUnitOntoTheOther)
         c.button->triggerClick();
         zbtest::HostSession::pump();
 
-        for (auto* suffix : ZBProcessor::kLinkedIds)
-            EXPECT_EQ (plain (ZBProcessor::unitPrefix (c.to) + suffix), plain (ZBProcessor::unitPrefix (c.from) + suffix))
-                << suffix;
+        for (const auto& p : zbparams::kUnitParameters)
+            EXPECT_EQ (plain (ZBProcessor::unitPrefix (c.to) + p.id), plain (ZBProcessor::unitPrefix (c.from) + p.id))
+                << p.id;
         EXPECT_FLOAT_EQ (plain (ZBProcessor::unitPrefix (c.to) + "mix"), 35.0f);
         EXPECT_FLOAT_EQ (plain (ZBProcessor::unitPrefix (c.to) + "ratio"), (float) kPresets[2].ratio);
     }

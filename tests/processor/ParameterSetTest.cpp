@@ -15,32 +15,38 @@ struct Expected
     const char* name;
     Kind kind;
     float end;
+    float interval;
     float defaultPlain;
     const char* defaultText;
+    const char* choices; // the choice texts in index order, joined by '|'; empty for other kinds
 };
+
+constexpr const char* kRatios = "1:1|2:1|3:1|4:1|6:1|10:1 Opto|20:1|Nuke";
+constexpr const char* kAudios = "Norm|HP|Dist 2|Dist 2 + HP|Dist 3|Dist 3 + HP";
+constexpr const char* kDetectors = "Norm|HP|Band Emphasis|HP + Band|Link|Link + HP|Link + Band|Link + HP + Band";
 
 // Host index order as the host sees it.
 const Expected kExpected[] = {
-    { "a_in", "A Input", Kind::knob, 10.5f, 5.0f, "5.0" },
-    { "a_att", "A Attack", Kind::knob, 10.5f, 5.0f, "5.0" },
-    { "a_rel", "A Release", Kind::knob, 10.5f, 5.0f, "5.0" },
-    { "a_out", "A Output", Kind::knob, 10.5f, 5.0f, "5.0" },
-    { "a_ratio", "A Ratio", Kind::choice, 7.0f, 4.0f, "6:1" },
-    { "a_audio", "A Audio", Kind::choice, 5.0f, 0.0f, "Norm" },
-    { "a_det", "A Detector", Kind::choice, 7.0f, 0.0f, "Norm" },
-    { "a_on", "A In", Kind::toggle, 1.0f, 1.0f, "On" },
-    { "a_mix", "A Mix", Kind::mix, 100.0f, 100.0f, "100%" },
-    { "b_in", "B Input", Kind::knob, 10.5f, 5.0f, "5.0" },
-    { "b_att", "B Attack", Kind::knob, 10.5f, 5.0f, "5.0" },
-    { "b_rel", "B Release", Kind::knob, 10.5f, 5.0f, "5.0" },
-    { "b_out", "B Output", Kind::knob, 10.5f, 5.0f, "5.0" },
-    { "b_ratio", "B Ratio", Kind::choice, 7.0f, 4.0f, "6:1" },
-    { "b_audio", "B Audio", Kind::choice, 5.0f, 0.0f, "Norm" },
-    { "b_det", "B Detector", Kind::choice, 7.0f, 0.0f, "Norm" },
-    { "b_on", "B In", Kind::toggle, 1.0f, 1.0f, "On" },
-    { "b_mix", "B Mix", Kind::mix, 100.0f, 100.0f, "100%" },
-    { "link", "Stereo Link", Kind::toggle, 1.0f, 0.0f, "Off" },
-    { "cables", "Link Cables", Kind::choice, 2.0f, 0.0f, "Collegati" },
+    { "a_in", "A Input", Kind::knob, 10.5f, 0.01f, 5.0f, "5.0", "" },
+    { "a_att", "A Attack", Kind::knob, 10.5f, 0.01f, 5.0f, "5.0", "" },
+    { "a_rel", "A Release", Kind::knob, 10.5f, 0.01f, 5.0f, "5.0", "" },
+    { "a_out", "A Output", Kind::knob, 10.5f, 0.01f, 5.0f, "5.0", "" },
+    { "a_ratio", "A Ratio", Kind::choice, 7.0f, 1.0f, 4.0f, "6:1", kRatios },
+    { "a_audio", "A Audio", Kind::choice, 5.0f, 1.0f, 0.0f, "Norm", kAudios },
+    { "a_det", "A Detector", Kind::choice, 7.0f, 1.0f, 0.0f, "Norm", kDetectors },
+    { "a_on", "A In", Kind::toggle, 1.0f, 1.0f, 1.0f, "On", "" },
+    { "a_mix", "A Mix", Kind::mix, 100.0f, 0.1f, 100.0f, "100%", "" },
+    { "b_in", "B Input", Kind::knob, 10.5f, 0.01f, 5.0f, "5.0", "" },
+    { "b_att", "B Attack", Kind::knob, 10.5f, 0.01f, 5.0f, "5.0", "" },
+    { "b_rel", "B Release", Kind::knob, 10.5f, 0.01f, 5.0f, "5.0", "" },
+    { "b_out", "B Output", Kind::knob, 10.5f, 0.01f, 5.0f, "5.0", "" },
+    { "b_ratio", "B Ratio", Kind::choice, 7.0f, 1.0f, 4.0f, "6:1", kRatios },
+    { "b_audio", "B Audio", Kind::choice, 5.0f, 1.0f, 0.0f, "Norm", kAudios },
+    { "b_det", "B Detector", Kind::choice, 7.0f, 1.0f, 0.0f, "Norm", kDetectors },
+    { "b_on", "B In", Kind::toggle, 1.0f, 1.0f, 1.0f, "On", "" },
+    { "b_mix", "B Mix", Kind::mix, 100.0f, 0.1f, 100.0f, "100%", "" },
+    { "link", "Stereo Link", Kind::toggle, 1.0f, 1.0f, 0.0f, "Off", "" },
+    { "cables", "Link Cables", Kind::choice, 2.0f, 1.0f, 0.0f, "Collegati", "Collegati|Scollegati|Sidechain esterno" },
 };
 
 juce::RangedAudioParameter& ranged (juce::AudioProcessorParameter* p)
@@ -75,6 +81,7 @@ TEST (ParameterSet, HostSeesTwentyParametersInCreationOrder)
         EXPECT_EQ (p.getVersionHint(), 1);
         EXPECT_EQ (range.start, 0.0f);
         EXPECT_EQ (range.end, e.end);
+        EXPECT_EQ (range.interval, e.interval);
         EXPECT_EQ (range.skew, 1.0f);
         EXPECT_FALSE (range.symmetricSkew);
         EXPECT_EQ (p.convertFrom0to1 (p.getDefaultValue()), e.defaultPlain);
@@ -88,17 +95,19 @@ TEST (ParameterSet, HostSeesTwentyParametersInCreationOrder)
         {
             case Kind::knob:
                 EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&p), nullptr);
-                EXPECT_EQ (range.interval, 0.01f);
                 EXPECT_EQ (p.getLabel(), "");
                 break;
             case Kind::mix:
                 EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&p), nullptr);
-                EXPECT_EQ (range.interval, 0.1f);
                 EXPECT_EQ (p.getLabel(), "%");
                 break;
             case Kind::choice:
-                EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (&p), nullptr);
+            {
+                auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&p);
+                ASSERT_NE (choice, nullptr);
+                EXPECT_EQ (choice->choices.joinIntoString ("|"), e.choices);
                 break;
+            }
             case Kind::toggle:
                 EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (&p), nullptr);
                 break;

@@ -170,8 +170,8 @@ struct HostSession
 inline juce::StringArray unitIds (int unit)
 {
     juce::StringArray ids;
-    for (auto* suffix : ZBProcessor::kLinkedIds)
-        ids.add (ZBProcessor::unitPrefix (unit) + suffix);
+    for (const auto& p : zbparams::kUnitParameters)
+        ids.add (ZBProcessor::unitPrefix (unit) + p.id);
     return ids;
 }
 } // namespace zbtest
