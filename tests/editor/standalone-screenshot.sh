@@ -35,33 +35,45 @@ mkdir -p "$work/home"
 HOME="$work/home" "$app" >"$work/app.log" 2>&1 &
 pid=$!
 
-# The top-level window's id and its size, once it is on the screen at its full size (a slow start, such
-# as an instrumented build's, shows the window small first).
-window=
-for _ in $(seq 1 200); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk -v name="\"$title\":" '$2 == name && $NF ~ /^\+/ { print $1, $(NF-1); exit }')
-    shown=${window#* }
-    [ -n "$window" ] && [ "${shown%%x*}" -ge "$editor_width" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the application ended before showing its window: $(cat "$work/app.log")"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window named $title appeared"
+# The top-level window's id and its geometry, once it is on the screen at its full size (a slow start, such
+# as an instrumented build's, shows the window small first). The application may replace its first window
+# while it starts, so a capture looks the window up again when the one it had is gone.
+find_window() {
+    local window= shown
+    for _ in $(seq 1 200); do
+        window=$(xwininfo -root -tree 2>/dev/null | awk -v name="\"$title\":" '$2 == name && $NF ~ /^\+/ { print $1, $(NF-1); exit }')
+        shown=${window#* }
+        [ -n "$window" ] && [ "${shown%%x*}" -ge "$editor_width" ] && break
+        kill -0 "$pid" 2>/dev/null || fail "the application ended before showing its window: $(cat "$work/app.log")"
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "no window named $title appeared"
 
-read -r id geometry <<<"$window"
-size=${geometry%%+*}
-window_width=${size%x*}
-window_height=${size#*x}
+    local geometry
+    read -r id geometry <<<"$window"
+    size=${geometry%%+*}
+    window_width=${size%x*}
+    window_height=${size#*x}
 
-# The editor fills the bottom of the window's content, inside the frame's even border.
-border=$(( (window_width - editor_width) / 2 ))
-top=$(( window_height - editor_height - border ))
-if [ "$border" -lt 0 ] || [ "$top" -lt 0 ]; then
-    fail "window $size is smaller than the editor"
-fi
+    # The editor fills the bottom of the window's content, inside the frame's even border.
+    border=$(( (window_width - editor_width) / 2 ))
+    top=$(( window_height - editor_height - border ))
+    if [ "$border" -lt 0 ] || [ "$top" -lt 0 ]; then
+        fail "window $size is smaller than the editor"
+    fi
+}
+find_window
 
 capture() {
-    import -window "$id" "$work/window.png"
-    convert "$work/window.png" -crop "${editor_width}x${editor_height}+${border}+${top}" +repage -depth 8 -strip "PNG24:$picture"
+    for _ in 1 2 3 4 5; do
+        if timeout 5 import -window "$id" "$work/window.png" 2>/dev/null; then
+            convert "$work/window.png" -crop "${editor_width}x${editor_height}+${border}+${top}" +repage -depth 8 -strip "PNG24:$picture"
+            return
+        fi
+        sleep 0.2
+        find_window
+    done
+    fail "the window could not be captured"
 }
 
 # Pixels of the area (x y width height) within `tolerance` of the colour (red green blue), per channel.
