@@ -84,13 +84,6 @@ juce::File stateFixture (const char* name)
 {
     return juce::File (__FILE__).getParentDirectory().getSiblingFile ("data").getChildFile ("state").getChildFile (name);
 }
-
-juce::StringArray unitIdsOfBoth()
-{
-    auto ids = zbtest::unitIds (0);
-    ids.addArray (zbtest::unitIds (1));
-    return ids;
-}
 } // namespace
 
 TEST (SessionState, FreshBlobIsTheFrameworksBinaryXml)
