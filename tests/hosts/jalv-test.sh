@@ -12,7 +12,7 @@ source "$(dirname "$0")/lv2-host-session.sh"
 
 mkfifo "$scratch/commands"
 # In the background before anything opens the pipe for writing, which its reading end waits for.
-timeout 60 stdbuf -oL jalv -c b_mix=55 "$uri" <"$scratch/commands" >"$scratch/jalv.log" 2>&1 &
+timeout 60 stdbuf -oL jalv -n "$jack_client" -c b_mix=55 "$uri" <"$scratch/commands" >"$scratch/jalv.log" 2>&1 &
 jalv_pid=$!
 started+=("$jalv_pid")
 exec 3>"$scratch/commands"

@@ -34,9 +34,13 @@ start() {
 
 export LV2_PATH=$(dirname "$bundle")
 export JACK_DEFAULT_SERVER="zb-$test_name-$$" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+# JACK names a client's socket after the client alone, beside the servers' own sockets, so two
+# tests running at once must never open clients of the same name, nor one named like a server.
+jack_client=$JACK_DEFAULT_SERVER-host
 start timeout 120 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1
-for _ in $(seq 50); do
-    [ "$(jack_wait -c 2>/dev/null)" = running ] && break
+jack_up=
+for _ in $(seq 100); do
+    if [ "$(jack_wait -c -n "$JACK_DEFAULT_SERVER-wait" 2>/dev/null)" = running ]; then jack_up=1; break; fi
     sleep 0.1
 done
-[ "$(jack_wait -c 2>/dev/null)" = running ] || fail "the JACK dummy server did not start"
+[ -n "$jack_up" ] || fail "the JACK dummy server did not start"

@@ -30,7 +30,7 @@ ui_size() {
 }
 
 for jalv in jalv.gtk3 jalv.qt5; do
-    start timeout 60 "$jalv" "$uri" >"$scratch/$jalv.log" 2>&1
+    start timeout 60 "$jalv" -n "$jack_client" "$uri" >"$scratch/$jalv.log" 2>&1
     pid=$!
 
     ui=""
