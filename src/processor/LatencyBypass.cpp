@@ -22,7 +22,7 @@ void LatencyBypass::capture (const float* const* input, int numChannels, int num
 
 void LatencyBypass::mix (float* const* output, int numChannels, int numSamples, bool bypassed)
 {
-    const int count = std::min ({ numChannels, channels });
+    const int count = std::min (numChannels, channels);
     const int n = std::min (numSamples, capacity);
     const float target = bypassed ? 1.0f : 0.0f;
 
