@@ -173,9 +173,16 @@ done
 
 grep -qx "zoom=200" "$XDG_CONFIG_HOME/KQ/KQ-Zerbane.conf" || fail "the zoom was not remembered"
 
-# The header's right-click menu: its first item is "Zoom 100 %".
+# The header's right-click menu: its first item is "Zoom 100 %". The keys go to the menu only once
+# its window shows, which a loaded machine delays.
+visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+before=$(visible_windows)
 xdotool mousemove --window "$window" 400 $(($(size | cut -dx -f2) - 1188 + 160)) click 3
-sleep 0.7
+for _ in $(seq 1 40); do
+    [ "$(visible_windows)" -gt "$before" ] && break
+    sleep 0.25
+done
+sleep 0.3
 press Down Return
 for _ in $(seq 1 40); do
     [ "$(size | cut -dx -f1)" -eq 1170 ] && break
