@@ -2,6 +2,7 @@
 #include "processor/ZBProcessor.h"
 #include "processor/ParameterGesture.h"
 #include "processor/ParameterTable.h"
+#include "processor/ScopedFlag.h"
 
 int ZBProcessor::getNumPrograms() { return (int) kPresets.size(); }
 
@@ -13,7 +14,7 @@ int ZBProcessor::getCurrentProgram()
 
 void ZBProcessor::setCurrentProgram (int index)
 {
-    // On the audio thread a program is only noted: its sixteen gestures go out from the message thread.
+    // On the audio thread a program is only noted: its sixteen gestures go out with the link work.
     if (isAudioThread())
     {
         parkedProgram.store (clampPresetIndex (index), std::memory_order_relaxed);
@@ -25,6 +26,8 @@ void ZBProcessor::setCurrentProgram (int index)
 
 void ZBProcessor::applyProgram (int program)
 {
+    // The program sets both units itself: mirroring one onto the other would only send each value twice.
+    const ScopedFlag settingBoth (syncing);
     currentProgram = program;
     applyPreset (0, program);
     applyPreset (1, program);

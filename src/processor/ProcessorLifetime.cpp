@@ -38,8 +38,8 @@ ZBProcessor::ZBProcessor()
     if (juce::MessageManager::existsAndIsCurrentThread())
         messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
 
-    // Other threads park link work in atomics; the message thread polls them (posting a message from the
-    // audio thread would allocate, lock and write to a pipe).
+    // Other threads park link work in atomics; the message thread polls them, or hands them to the audio
+    // thread (posting a message from the audio thread would allocate, lock and write to a pipe).
     startTimer (kLinkPollMs);
 }
 

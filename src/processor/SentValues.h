@@ -7,15 +7,15 @@
 
 // The last values the plug-in itself sent the host on one parameter, each dated by the audio clock (samples
 // processed, modulo 2^31). A host sends each of them back to the plug-in, possibly late and after newer
-// ones: a change carrying one of them within the echo window is that echo. One writer (the message thread),
-// readers on any thread; lock-free and allocation-free.
+// ones: a change carrying one of them within the echo window is that echo. Written by the thread making the
+// plug-in's own edits (the message thread, or the audio thread doing link work), read on any thread;
+// lock-free and allocation-free.
 class SentValues
 {
 public:
     void note (float normalised, uint32_t clock) noexcept
     {
-        const auto i = next;
-        next = (next + 1) % kSize;
+        const auto i = next.fetch_add (1, std::memory_order_relaxed) % kSize;
         entries[i].store ((uint64_t) bitsOf (normalised) << 32 | kNoted | (clock & kClockMask), std::memory_order_relaxed);
     }
 
@@ -34,7 +34,7 @@ public:
     // Whether the newest value noted is this one; the writer's question.
     bool lastIs (float normalised) const noexcept
     {
-        const auto e = entries[(next + kSize - 1) % kSize].load (std::memory_order_relaxed);
+        const auto e = entries[(next.load (std::memory_order_relaxed) + kSize - 1) % kSize].load (std::memory_order_relaxed);
         return (e & kNoted) != 0 && (uint32_t) (e >> 32) == bitsOf (normalised);
     }
 
@@ -52,5 +52,5 @@ private:
     }
 
     std::array<std::atomic<uint64_t>, kSize> entries {};
-    uint32_t next = 0; // the writer's own
+    std::atomic<uint32_t> next { 0 }; // the writers' count; kSize divides 2^32, so its wrap keeps the order
 };

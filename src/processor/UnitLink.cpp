@@ -42,10 +42,11 @@ void ZBProcessor::parameterChanged (const juce::String& parameterID, float newVa
     const int slot = unit * kNumLinked + index;
     const float normalised = unitParameters[(size_t) unit][(size_t) index]->convertTo0to1 (newValue);
     const bool fromMessageThread = onMessageThread();
+    const bool inLinkWork = linkWorker.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
 
-    // Whatever changes on the message thread reaches the host as the plug-in's own edit, which the host
-    // will send back.
-    if (fromMessageThread)
+    // Whatever changes on the message thread or in link work reaches the host as the plug-in's own edit,
+    // which the host will send back (the LV2 wrapper tells its host's echoes apart on the ports itself).
+    if (fromMessageThread || (inLinkWork && ! lv2Wrapper))
         sentValues[(size_t) slot].note (normalised, audioClock.load (std::memory_order_relaxed));
 
     if (syncing.load (std::memory_order_relaxed) || linkValue->load() <= 0.5f)
@@ -59,11 +60,13 @@ void ZBProcessor::parameterChanged (const juce::String& parameterID, float newVa
     }
 
     // The host sending back a value the plug-in sent it is no move of its own: mirroring it would bounce.
-    if (sentValues[(size_t) slot].holds (normalised, audioClock.load (std::memory_order_relaxed),
-                                         echoWindow.load (std::memory_order_relaxed)))
+    if (! inLinkWork && sentValues[(size_t) slot].holds (normalised, audioClock.load (std::memory_order_relaxed),
+                                                         echoWindow.load (std::memory_order_relaxed)))
         return;
 
-    // Any other thread only parks the value; the message thread applies it, the last value of a slot winning.
+    // Any other thread, and link work itself, only parks the value for the link work's next pass, the last
+    // value of a slot winning: no thread but the message thread changes a parameter inside another's
+    // listener call.
     const int targetSlot = target * kNumLinked + index;
     pendingValues[(size_t) targetSlot].store (newValue);
     pendingMask.fetch_or (slotBit (targetSlot));
@@ -77,7 +80,7 @@ void ZBProcessor::syncParam (int unit, int index, float value)
     // A target that holds the value only because a late echo put it back there still gets it sent: the
     // host's echoes of what the plug-in sent before would take it away again.
     if (std::abs (parameter->getValue() - normalised) < 1.0e-6f
-        && (linkWorkOnAudioThread || sentValues[(size_t) (unit * kNumLinked + index)].lastIs (normalised)))
+        && (lv2Wrapper || sentValues[(size_t) (unit * kNumLinked + index)].lastIs (normalised)))
         return;
 
     // The mirror's own listener call must not bounce back onto the unit it came from.
@@ -89,21 +92,21 @@ void ZBProcessor::timerCallback()
 {
     // The framework may hand the message loop to another thread (a VST3 host's, once it shows the editor).
     messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    messageLoopOnFrameworkThread.store (juce::Thread::getCurrentThread() != nullptr, std::memory_order_relaxed);
 
     const juce::ScopedLock gate (hostLinkLock);
-    if (! hostLinkOpen)
-        return;
-
-    if (const int program = parkedProgram.exchange (-1); program >= 0)
-        applyProgram (program);
-
-    if (! linkWorkOnAudioThread)
+    if (hostLinkOpen && ! linkWorkOnAudioThread())
         applyParkedLinkWork();
+}
+
+bool ZBProcessor::linkWorkOnAudioThread() const
+{
+    return lv2Wrapper || messageLoopOnFrameworkThread.load (std::memory_order_relaxed);
 }
 
 void ZBProcessor::applyLinkWorkOnAudioThread()
 {
-    if (linkWorkOnAudioThread)
+    if (linkWorkOnAudioThread())
         applyParkedLinkWork();
 }
 
@@ -119,6 +122,15 @@ bool ZBProcessor::isAudioThread() const
 
 void ZBProcessor::applyParkedLinkWork()
 {
+    // One thread at a time (the audio thread and the message thread meet while the message loop changes
+    // hands): the other leaves the parked work for its next turn.
+    juce::Thread::ThreadID idle = nullptr;
+    if (! linkWorker.compare_exchange_strong (idle, juce::Thread::getCurrentThreadId()))
+        return;
+
+    if (const int program = parkedProgram.exchange (-1); program >= 0)
+        applyProgram (program);
+
     // The host hears the value a switch or menu now means, instead of the one between two it sent.
     discreteWrites.takeEach ([] (juce::AudioProcessorParameter& parameter)
     {
@@ -134,13 +146,15 @@ void ZBProcessor::applyParkedLinkWork()
     const uint32_t mask = pendingMask.exchange (0);
 
     // Mirrors parked while the link was on are dropped if it has been switched off since.
-    if (mask == 0 || linkValue->load() <= 0.5f)
-        return;
+    if (mask != 0 && linkValue->load() > 0.5f)
+    {
+        // Ascending slots: mirrors onto A (0..8) come before mirrors onto B (9..17).
+        for (int slot = 0; slot < 2 * kNumLinked; ++slot)
+            if ((mask & slotBit (slot)) != 0)
+                syncParam (slot >= kNumLinked ? 1 : 0, slot % kNumLinked, pendingValues[(size_t) slot].load());
+    }
 
-    // Ascending slots: mirrors onto A (0..8) come before mirrors onto B (9..17).
-    for (int slot = 0; slot < 2 * kNumLinked; ++slot)
-        if ((mask & slotBit (slot)) != 0)
-            syncParam (slot >= kNumLinked ? 1 : 0, slot % kNumLinked, pendingValues[(size_t) slot].load());
+    linkWorker.store (nullptr);
 }
 
 void ZBProcessor::openHostLink()

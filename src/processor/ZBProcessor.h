@@ -90,6 +90,10 @@ private:
     void timerCallback() override;
     void applyParkedLinkWork();
     void applyLinkWorkOnAudioThread();
+
+    // Where the link work is done: at the start of the next block on the host's audio thread, or by the
+    // message thread's poll.
+    bool linkWorkOnAudioThread() const;
     void syncParam (int unit, int index, float value);
     void applyProgram (int program);
 
@@ -132,7 +136,15 @@ private:
     // while the framework's LV2 client runs a message thread beside them and tells the processor nothing
     // before its parameter storage goes: there the link work is done at the start of the next block, on the
     // host's audio thread, between the host's own parameter changes and its teardown.
-    const bool linkWorkOnAudioThread = wrapperType == wrapperType_LV2;
+    const bool lv2Wrapper = wrapperType == wrapperType_LV2;
+
+    // Whether the message loop last ran on a thread the framework started itself: the VST3 wrapper's own,
+    // until the host shows the editor. A host expects no call from there and makes its own calls meanwhile,
+    // so the link work goes to the audio thread, whose changes the wrapper hands the host with the block.
+    std::atomic<bool> messageLoopOnFrameworkThread { false };
+
+    // The one thread doing link work at a time (none: nullptr); what it changes is the plug-in's own edit.
+    std::atomic<juce::Thread::ThreadID> linkWorker { nullptr };
 
     juce::CriticalSection hostLinkLock;
     bool hostLinkOpen = true; // guarded by hostLinkLock

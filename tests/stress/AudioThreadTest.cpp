@@ -108,11 +108,31 @@ zbprobe::Report watchOnAudioThread (const std::function<void (zbprobe::Probe&)>&
 // Cables", which reaches no listener of the processor's, is the framework's own delivery alone.
 enum class HostCall { cablesChange, automation, linkSwitch, program };
 
-// Delivers `rounds` host calls of one kind around blocks on the audio thread, with the link on, and
-// reports what the calls alone took. Every delivered value differs from the one before.
-zbprobe::Report deliverOnAudioThread (HostCall kind, int rounds)
+// Where the processor does its link work: on the message thread, or at the start of each block (as in a
+// wrapper whose message loop the host does not run; the LV2 wrapper always).
+enum class LinkWork { messageThread, inTheBlock };
+
+// The processor a wrapper of that kind makes.
+std::unique_ptr<ZBProcessor> processorFor (LinkWork where)
 {
-    ZBProcessor processor;
+    if (where == LinkWork::messageThread)
+        return std::make_unique<ZBProcessor>();
+
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_LV2;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    auto processor = std::make_unique<ZBProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    return processor;
+}
+
+// Delivers `rounds` host calls of one kind around blocks on the audio thread, with the link on, and
+// reports what the calls and the blocks took; it keeps the output level, or with link work in the block,
+// how many settings the units hold alike at the end. Every delivered value differs from the one before.
+zbprobe::Report deliverOnAudioThread (HostCall kind, int rounds, LinkWork where = LinkWork::messageThread)
+{
+    const auto made = processorFor (where);
+    auto& processor = *made;
     harness::prepare (processor, harness::Set::stereo(), harness::Set::disabled(), 48000.0, 64);
     harness::setPlain (processor, "link", 1.0f);
     zbtest::HostSession::pump();
@@ -125,6 +145,15 @@ zbprobe::Report deliverOnAudioThread (HostCall kind, int rounds)
     for (int unit = 0; unit < 2; ++unit)
         for (const auto& id : zbtest::unitIds (unit))
             linkedParameters.add (processor.apvts.getParameter (id));
+
+    // How many of the nine settings the two units hold alike.
+    const auto settingsAlike = [&]
+    {
+        int alike = 0;
+        for (int k = 0; k < ZBProcessor::kNumLinked; ++k)
+            alike += linkedParameters[k]->getValue() == linkedParameters[ZBProcessor::kNumLinked + k]->getValue() ? 1 : 0;
+        return alike;
+    };
     auto& link = *processor.apvts.getParameter ("link");
     auto& cables = *processor.apvts.getParameter ("cables");
     juce::Random random (17);
@@ -167,28 +196,30 @@ zbprobe::Report deliverOnAudioThread (HostCall kind, int rounds)
             }
             probe.measure ([&] { processor.processBlock (audio, midi); });
         }
-        probe.keep (audio.getMagnitude (0, 64));
+        probe.keep (where == LinkWork::inTheBlock ? (double) settingsAlike() : (double) audio.getMagnitude (0, 64));
     });
 }
 
+// The host calls that reach the processor's listener, each with the name a failure shows.
+const std::pair<HostCall, const char*> kHostCalls[] = {
+    { HostCall::automation, "automation of linked parameters" },
+    { HostCall::linkSwitch, "link switched" },
+    { HostCall::program, "programs chosen" },
+};
+
+constexpr int kRounds = 200;
+
 TEST (AudioThread, HostCallsWithTheLinkOnTakeNothingBeyondTheFrameworksOwnDelivery)
 {
-    constexpr int rounds = 200;
-    const auto framework = deliverOnAudioThread (HostCall::cablesChange, rounds);
+    const auto framework = deliverOnAudioThread (HostCall::cablesChange, kRounds);
     ASSERT_TRUE (framework.finished) << framework.describe();
     ASSERT_EQ (framework.allocations, 0) << framework.describe();
     ASSERT_EQ (framework.syscallCount, 0) << framework.describe();
 
-    const std::pair<HostCall, const char*> kinds[] = {
-        { HostCall::automation, "automation of linked parameters" },
-        { HostCall::linkSwitch, "link switched" },
-        { HostCall::program, "programs chosen" },
-    };
-
-    for (const auto& [kind, name] : kinds)
+    for (const auto& [kind, name] : kHostCalls)
     {
         SCOPED_TRACE (name);
-        const auto report = deliverOnAudioThread (kind, rounds);
+        const auto report = deliverOnAudioThread (kind, kRounds);
         EXPECT_TRUE (report.finished) << report.describe();
         EXPECT_EQ (report.allocations, 0) << report.describe();
         EXPECT_EQ (report.syscallCount, 0) << report.describe();
@@ -196,6 +227,21 @@ TEST (AudioThread, HostCallsWithTheLinkOnTakeNothingBeyondTheFrameworksOwnDelive
         // The framework's delivery of a parameter change takes its own listener locks, the processor none; a
         // program chosen on this thread is only noted there, so it takes none at all.
         EXPECT_EQ (report.locks, kind == HostCall::program ? 0 : framework.locks) << report.describe();
+    }
+}
+
+// Link work done in the block changes parameters there, each through the framework's delivery (whose
+// listener locks it takes), and nothing else: no allocation and no system call, whatever the host calls.
+TEST (AudioThread, LinkWorkInTheBlockMakesNoAllocationOrSystemCall)
+{
+    for (const auto& [kind, name] : kHostCalls)
+    {
+        SCOPED_TRACE (name);
+        const auto report = deliverOnAudioThread (kind, kRounds, LinkWork::inTheBlock);
+        EXPECT_TRUE (report.finished) << report.describe();
+        EXPECT_EQ (report.allocations, 0) << report.describe();
+        EXPECT_EQ (report.syscallCount, 0) << report.describe();
+        EXPECT_EQ (report.kept, (double) ZBProcessor::kNumLinked) << "the link work was not done";
     }
 }
 } // namespace

@@ -11,8 +11,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
-#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -203,7 +204,8 @@ TEST (Vst3Stress, HostSeesTheTrueLatencyBeforeTheFirstBlockAtEveryRate)
     }
 }
 
-// Every parameter's normalised value in host order (the wrapper's own two included) and the program.
+// Every parameter's normalised value in host order (the wrapper's own two included) and the program, as the
+// host sees them.
 struct HostState
 {
     std::vector<float> values;
@@ -216,6 +218,31 @@ HostState hostState (juce::AudioPluginInstance& plugin)
     for (auto* p : plugin.getParameters())
         s.values.push_back (p->getValue());
     s.program = plugin.getCurrentProgram();
+    return s;
+}
+
+// The values and the program the plug-in itself holds, read from the state it hands the host. The
+// framework's host never takes up the values a plug-in reports with a block: its own view of them stays as
+// it set them.
+HostState pluginState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostBlob;
+    plugin.getStateInformation (hostBlob);
+    const auto host = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+    const auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock blob;
+    if (component == nullptr || ! blob.fromBase64Encoding (component->getAllSubText()))
+    {
+        ADD_FAILURE() << "no component state";
+        return {};
+    }
+
+    ZBProcessor processor;
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    HostState s;
+    for (auto* p : processor.getParameters())
+        s.values.push_back (p->getValue());
+    s.program = processor.getCurrentProgram();
     return s;
 }
 
@@ -254,11 +281,14 @@ TEST (Vst3Stress, StateSavedFromOneInstanceRestoresEveryParameterAndTheProgramIn
         deliver(); // switching the link on copies A onto B
         deliver();
 
-        const auto saved = hostState (*source);
+        const auto saved = pluginState (*source);
         EXPECT_EQ (saved.program, 13);
+        ASSERT_EQ (saved.values.size(), (size_t) ZBProcessor::kNumParameters);
+        for (int k = 0; linked && k < ZBProcessor::kNumLinked; ++k)
+            EXPECT_EQ (saved.values[(size_t) (ZBProcessor::kNumLinked + k)], saved.values[(size_t) k]) << "B copies A, setting " << k;
+
         juce::MemoryBlock blob;
         source->getStateInformation (blob);
-
         auto fresh = loadVst3 (48000.0, 256);
         ASSERT_NE (fresh, nullptr);
         fresh->setStateInformation (blob.getData(), (int) blob.getSize());
@@ -266,58 +296,41 @@ TEST (Vst3Stress, StateSavedFromOneInstanceRestoresEveryParameterAndTheProgramIn
 
         const auto restored = hostState (*fresh);
         EXPECT_EQ (restored.program, saved.program);
-        ASSERT_EQ (restored.values.size(), saved.values.size());
+        ASSERT_GE (restored.values.size(), saved.values.size());
         for (size_t i = 0; i < saved.values.size(); ++i)
             EXPECT_NEAR (restored.values[i], saved.values[i], 1.0e-6f) << source->getParameters()[(int) i]->getName (64);
     }
 }
 
-// What the plug-in tells the host: gesture begins per parameter index, and every value it sends, in order
-// (from the plug-in's own message thread, whichever that is).
-class PluginEdits : private juce::AudioProcessorListener
+// Every call the plug-in makes into the host (a gesture or an edit), told apart by the thread it came on.
+class PluginCalls : private juce::AudioProcessorListener
 {
 public:
-    explicit PluginEdits (juce::AudioProcessor& p) : plugin (p) { p.addListener (this); }
-    ~PluginEdits() override { plugin.removeListener (this); }
+    explicit PluginCalls (juce::AudioProcessor& p) : plugin (p) { p.addListener (this); }
+    ~PluginCalls() override { plugin.removeListener (this); }
 
-    int gesturesOn (int index) const { return begins[(size_t) index].load(); }
-
-    // The values sent on one parameter since the last call.
-    std::vector<float> take (int index)
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        std::vector<float> result;
-        for (const auto& [i, value] : sent)
-            if (i == index)
-                result.push_back (value);
-        sent.clear();
-        return result;
-    }
+    int total() const { return onHostThread.load() + elsewhere.load(); }
+    int offTheHostThread() const { return elsewhere.load(); }
 
 private:
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-    {
-        if (index >= 0 && index < (int) begins.size())
-            ++begins[(size_t) index];
-    }
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        sent.emplace_back (index, value);
-    }
+    void count() { ++(juce::MessageManager::getInstance()->isThisTheMessageThread() ? onHostThread : elsewhere); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { count(); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { count(); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { count(); }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
     juce::AudioProcessor& plugin;
-    std::array<std::atomic<int>, 32> begins {};
-    std::mutex mutex;
-    std::vector<std::pair<int, float>> sent;
+    std::atomic<int> onHostThread { 0 }, elsewhere { 0 };
 };
 
+// While the host shows no editor, the framework's wrapper runs a message thread of its own, which the host
+// does not expect calls from and which would race the host's own calls into the wrapper: the mirrors go to
+// the host with the blocks instead, and the plug-in calls the host from no other thread.
 TEST (Vst3Stress, FastAutomationWithTheLinkOnNeverBouncesAMirrorBackWhenTheHostEchoesLate)
 {
     auto plugin = preparedVst3 (48000.0, 64);
     ASSERT_NE (plugin, nullptr);
-    PluginEdits edits (*plugin); // before the plug-in has anything to tell
+    PluginCalls calls (*plugin); // before the plug-in has anything to tell
     parameterNamed (*plugin, "Stereo Link")->setValueNotifyingHost (1.0f);
     playSilentBlock (*plugin);
     pumpMessages();
@@ -326,54 +339,43 @@ TEST (Vst3Stress, FastAutomationWithTheLinkOnNeverBouncesAMirrorBackWhenTheHostE
     auto* mirrored = parameterNamed (*plugin, "B Attack");
     ASSERT_NE (automated, nullptr);
     ASSERT_NE (mirrored, nullptr);
-    edits.take (mirrored->getParameterIndex());
+    const int a = automated->getParameterIndex();
+    const int b = mirrored->getParameterIndex();
     juce::Random random (23);
 
-    // The framework's host sends each of the plug-in's edits back with its next block; this one sends each
-    // mirror back once more, three rounds later, when the plug-in has made newer ones.
+    // The host sends each mirror back three rounds late, when the plug-in has made newer ones.
     constexpr int lag = 3;
-    std::vector<float> mirrors;
-    float last = 0.0f;
+    std::vector<float> sent;
     for (int round = 0; round < 60; ++round)
     {
         // A new value every round, one the plug-in can show.
-        for (const float previous = last; last == previous;)
-            last = automated->getValueForText (automated->getText (random.nextFloat(), 64));
-        automated->setValue (last);
+        float value = sent.empty() ? 0.0f : sent.back();
+        while (! sent.empty() && value == sent.back())
+            value = automated->getValueForText (automated->getText (random.nextFloat(), 64));
+        sent.push_back (value);
+        automated->setValue (value);
         if (round >= lag)
-            mirrored->setValue (mirrors[(size_t) (round - lag)]);
+            mirrored->setValue (sent[(size_t) (round - lag)]);
         playSilentBlock (*plugin);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
-        // Until the mirror of this round's value has come.
-        for (int turns = 0; turns < 400 && (mirrors.size() <= (size_t) round || mirrors.back() != last); ++turns)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-            for (const float value : edits.take (mirrored->getParameterIndex()))
-                mirrors.push_back (value);
-        }
-        ASSERT_EQ (mirrors.back(), last) << "round " << round;
-        mirrors.resize ((size_t) round + 1, last);
-    }
-    for (int b = 0; b < 4; ++b)
-    {
-        mirrored->setValue (last);
-        playSilentBlock (*plugin);
-        pumpMessages();
+        const auto held = pluginState (*plugin);
+        ASSERT_EQ (held.values.size(), (size_t) ZBProcessor::kNumParameters);
+        ASSERT_EQ (held.values[(size_t) a], value) << "round " << round << ": an echo bounced back onto A";
+        ASSERT_EQ (held.values[(size_t) b], value) << "round " << round << ": no mirror on B";
     }
 
-    EXPECT_EQ (edits.gesturesOn (automated->getParameterIndex()), 0);
-    EXPECT_GT (edits.gesturesOn (mirrored->getParameterIndex()), 0);
-    EXPECT_FLOAT_EQ (automated->getValue(), last);
-    EXPECT_FLOAT_EQ (mirrored->getValue(), last);
+    EXPECT_EQ (calls.offTheHostThread(), 0) << "of " << calls.total() << " calls into the host";
 
     // Deactivated, the plug-in sends nothing more, so the host may stop listening.
     plugin->releaseResources();
 }
 
-TEST (Vst3Stress, SwitchesAndMenusSetBetweenMeaningsReadBackAsTheirMeaningAfterEveryRoute)
+TEST (Vst3Stress, SwitchesAndMenusSetBetweenMeaningsHoldTheirMeaningAfterEveryRoute)
 {
     auto plugin = preparedVst3 (48000.0, 64);
     ASSERT_NE (plugin, nullptr);
+    PluginCalls calls (*plugin);
 
     const struct
     {
@@ -381,12 +383,19 @@ TEST (Vst3Stress, SwitchesAndMenusSetBetweenMeaningsReadBackAsTheirMeaningAfterE
         float sent, meant;
     } cases[] = { { "A In", 0.364f, 0.0f }, { "B In", 0.864f, 1.0f }, { "A Ratio", 0.3f, 2.0f / 7.0f }, { "Link Cables", 0.8f, 1.0f } };
 
+    const auto expectMeanings = [&] (const char* route)
+    {
+        const auto held = pluginState (*plugin);
+        ASSERT_EQ (held.values.size(), (size_t) ZBProcessor::kNumParameters);
+        for (const auto& c : cases)
+            EXPECT_EQ (held.values[(size_t) parameterNamed (*plugin, c.name)->getParameterIndex()], c.meant) << c.name << ", " << route;
+    };
+
     for (const auto& c : cases)
         parameterNamed (*plugin, c.name)->setValue (c.sent);
     playSilentBlock (*plugin);
     pumpMessages();
-    for (const auto& c : cases)
-        EXPECT_EQ (parameterNamed (*plugin, c.name)->getValue(), c.meant) << c.name << ", set by the host";
+    expectMeanings ("set by the host");
 
     // A state that holds the same meanings, restored over the host's in-between values.
     juce::MemoryBlock state;
@@ -397,8 +406,10 @@ TEST (Vst3Stress, SwitchesAndMenusSetBetweenMeaningsReadBackAsTheirMeaningAfterE
     plugin->setStateInformation (state.getData(), (int) state.getSize());
     playSilentBlock (*plugin);
     pumpMessages();
-    for (const auto& c : cases)
-        EXPECT_EQ (parameterNamed (*plugin, c.name)->getValue(), c.meant) << c.name << ", restored";
+    expectMeanings ("restored");
+
+    // Each meaning goes to the host with a block, never from the wrapper's own message thread.
+    EXPECT_EQ (calls.offTheHostThread(), 0) << "of " << calls.total() << " calls into the host";
 }
 
 // Instances created and destroyed one after the other while the host automates linked parameters from an
@@ -412,35 +423,45 @@ TEST (Vst3Stress, ThousandsOfInstancesComeAndGoWhileAutomationAndLinkMirroringRu
     juce::Random random (31);
 
     constexpr int instances = 2000;
-    int made = 0;
+    int made = 0, callsOffTheHostThread = 0;
     for (int i = 0; i < instances; ++i)
     {
         juce::String error;
         auto plugin = format.createInstanceFromDescription (*found.getFirst(), 48000.0, 64, error);
         ASSERT_NE (plugin, nullptr) << error;
+        std::optional<PluginCalls> calls (std::in_place, *plugin);
         plugin->prepareToPlay (48000.0, 64);
         const auto& parameters = plugin->getParameters();
         parameters[18]->setValue (1.0f); // "Stereo Link"
 
-        // The host's audio thread: a few blocks, each with a change of a linked parameter; the plug-in's
-        // message thread mirrors them meanwhile, and the host's may still be passing them on at the end.
+        // The host's audio thread: a few blocks, each with a change of a linked parameter, while the host's
+        // message loop passes its changes on to the plug-in's controller. Every tenth instance lives long
+        // enough for the plug-in's message thread to poll its link work meanwhile.
+        const bool longLived = i % 10 == 0;
+        std::atomic<bool> played { false };
         std::thread audio ([&]
         {
-            for (int b = 0, n = 1 + i % 6; b < n; ++b)
+            for (int b = 0, n = longLived ? 30 : 1 + i % 6; b < n; ++b)
             {
                 parameters[random.nextInt (18)]->setValue (random.nextFloat());
                 playSilentBlock (*plugin);
+                if (longLived)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
+            played = true;
         });
-        audio.join();
-        if (i % 3 == 0)
+        while (! played)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        audio.join();
 
         plugin->releaseResources();
+        callsOffTheHostThread += calls->offTheHostThread();
+        calls.reset();
         plugin.reset();
         ++made;
     }
 
     EXPECT_EQ (made, instances);
+    EXPECT_EQ (callsOffTheHostThread, 0);
 }
 } // namespace

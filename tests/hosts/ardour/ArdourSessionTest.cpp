@@ -258,7 +258,8 @@ protected:
 
     fs::path session() const { return root / "session"; }
 
-    // What Ardour must show after the steps, in its order, from the processor itself.
+    // What Ardour must show after the steps, in its order, from the processor itself; its message loop runs
+    // after each step, as Ardour's cycles run between them.
     std::vector<HostValue> expectedValues (const std::vector<Step>& steps) const
     {
         ZBProcessor processor;
@@ -268,6 +269,7 @@ protected:
                 processor.setCurrentProgram (programIndex (kProgram));
             else
                 processor.apvts.getParameter (step.id)->setValueNotifyingHost (processor.apvts.getParameter (step.id)->convertTo0to1 (step.plain));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5 * ZBProcessor::kLinkPollMs);
         }
 
         std::vector<HostValue> values;
@@ -323,6 +325,35 @@ TEST_P (ArdourProgramAndTweak, ReopenAsSavedAndExportWhatTheRendererGives)
     expectSameAsRendered (exported ("reopened"), render (kSteps));
 }
 
+// Stereo Link switched on in the host (B copies A) and linked settings changed after it (the other unit
+// follows): Ardour shows, saves and reopens both units alike, the plug-in's changes reaching it with the
+// blocks. VST3 only: an LV2 host learns of the plug-in's own changes through its UI, which a headless
+// Ardour does not show.
+const std::vector<Step> kLinkSteps { { "a_att", 3.0f }, { "b_mix", 60.0f }, { "link", 1.0f }, { "a_in", 8.0f }, { "b_ratio", 2.0f } };
+
+class ArdourLink : public ArdourSession
+{
+};
+
+TEST_P (ArdourLink, MirrorsAndTheCopyReachTheHostAndReopenAsSaved)
+{
+    const auto expected = expectedValues (kLinkSteps);
+    const auto shown = [&] (const char* name)
+    {
+        const auto found = std::find_if (expected.begin(), expected.end(), [&] (const HostValue& v) { return v.name == name; });
+        return found != expected.end() ? found->value : -1.0;
+    };
+    // The copy and the mirrors, as the processor itself makes them.
+    ASSERT_EQ (shown ("B Attack"), shown ("A Attack"));
+    ASSERT_EQ (shown ("B Mix"), shown ("A Mix"));
+    ASSERT_EQ (shown ("B Input"), shown ("A Input"));
+    ASSERT_EQ (shown ("A Ratio"), shown ("B Ratio"));
+
+    const auto saved = createSession (kLinkSteps);
+    expectShows (saved, expected, "saved");
+    expectShows (reopenAndExport(), saved, "reopened");
+}
+
 // The host's bypass keeps the track where Ardour's latency compensation puts it: the export is the music
 // itself, sample for sample, whether Ardour takes the plug-in out through its own bypass or deactivates it.
 class ArdourBypass : public ArdourSession
@@ -349,5 +380,6 @@ const auto formatName = [] (const auto& info) { return std::string (info.param.n
 
 INSTANTIATE_TEST_SUITE_P (Formats, ArdourBypass, testing::Values (kVst3, kLv2), formatName);
 INSTANTIATE_TEST_SUITE_P (Formats, ArdourProgramAndTweak, testing::Values (kVst3, kLv2), formatName);
+INSTANTIATE_TEST_SUITE_P (Formats, ArdourLink, testing::Values (kVst3), formatName);
 
 } // namespace
