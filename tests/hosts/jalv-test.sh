@@ -16,6 +16,9 @@ timeout 60 stdbuf -oL jalv -n "$jack_client" -c b_mix=55 "$uri" <"$scratch/comma
 jalv_pid=$!
 started+=("$jalv_pid")
 exec 3>"$scratch/commands"
+# A host that has gone must fail the test with its log, not end it silently by SIGPIPE.
+trap '' PIPE
+send() { echo "$*" >&3 2>/dev/null || fail "jalv took no more commands (at \"$*\")"; }
 
 # Waits until the log has grown by a whole control listing after line $1; prints the lines after $1.
 listing_after() {
@@ -57,21 +60,21 @@ expect_values "$inserted" "on insertion" $(unit_values a_ 5 5 5 5 4 0 0 1) a_mix
     $(unit_values b_ 5 5 5 5 4 0 0 1) b_mix=55 link=0 cables=0
 
 mark=$(wc -l <"$scratch/jalv.log")
-echo "set a_in 7" >&3
+send "set a_in 7"
 sleep 0.3
-echo "controls" >&3
+send "controls"
 expect_values "$(listing_after "$mark")" "after set" a_in=7 a_att=5 b_mix=55
 
 # "Voce" sets both units and keeps the mixes. Console jalv reads the presets when it lists them.
-echo "presets" >&3
+send "presets"
 mark=$(wc -l <"$scratch/jalv.log")
-echo "preset $uri:preset5" >&3
+send "preset $uri:preset5"
 sleep 0.5
-echo "controls" >&3
+send "controls"
 # shellcheck disable=SC2046
 expect_values "$(listing_after "$mark")" "after the preset" $(unit_values a_ 6 5 4 4.6 4 1 1 1) \
     $(unit_values b_ 6 5 4 4.6 4 1 1 1) a_mix=100 b_mix=55 link=0 cables=0
 
-echo "quit" >&3
+send "quit"
 exec 3>&-
 wait "$jalv_pid" || fail "jalv exited with $?"
