@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/Intrinsics.h"
+#include "engine/UnitRest.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -98,6 +99,11 @@ void StereoHalfBandOversampler::reset()
     std::fill (std::begin (up.state), std::end (up.state), _mm_setzero_ps());
     std::fill (std::begin (down.cascade.state), std::end (down.cascade.state), _mm_setzero_ps());
     down.delayed = _mm_setzero_ps();
+}
+
+bool StereoHalfBandOversampler::restsOnSilence() const
+{
+    return zbs::silent (up) && zbs::silent (down);
 }
 
 void StereoHalfBandOversampler::processUp (const float* const* input, int numChannels, int numSamples)
