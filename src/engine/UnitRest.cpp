@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <type_traits>
 
 namespace zbs
@@ -66,25 +65,37 @@ UnitRest::Key UnitRest::keyOf (const Channel& a, const Channel& b, LinkRoute rou
     return { a.settings, b.settings, a.sampleRate, b.sampleRate, route, stereo };
 }
 
-bool UnitRest::sameKey (const Key& x, const Key& y)
+bool UnitRest::keyMatches (const Channel& a, const Channel& b, LinkRoute route, bool stereo) const
 {
-    return x.a == y.a && x.b == y.b && x.rateA == y.rateA && x.rateB == y.rateB && x.route == y.route && x.stereo == y.stereo;
+    return key.a == a.settings && key.b == b.settings && key.rateA == a.sampleRate && key.rateB == b.sampleRate
+        && key.route == route && key.stereo == stereo;
 }
 
-UnitRest::Carried UnitRest::carriedOf (const Channel& c)
+template <typename Visit>
+void UnitRest::forEachValue (const Channel& c, Visit&& visit)
 {
-    Carried carried {};
     int k = 0;
     Channel::forEachCarried ([&] (Channel::Carrier, auto member) {
         if constexpr (std::is_same_v<decltype (member), Biquad Channel::*>)
         {
-            carried.bits[k++] = carriedBits ((c.*member).s1);
-            carried.bits[k++] = carriedBits ((c.*member).s2);
+            visit (k++, carriedBits ((c.*member).s1));
+            visit (k++, carriedBits ((c.*member).s2));
         }
         else if (member != &Channel::grPeak)
-            carried.bits[k++] = carriedBits (c.*member);
+            visit (k++, carriedBits (c.*member));
     });
-    return carried;
+}
+
+void UnitRest::store (Carried& into, const Channel& c)
+{
+    forEachValue (c, [&] (int k, uint64_t bits) { into.bits[k] = bits; });
+}
+
+bool UnitRest::matches (const Carried& point, const Channel& c)
+{
+    bool same = true;
+    forEachValue (c, [&] (int k, uint64_t bits) { same = same && point.bits[k] == bits; });
+    return same;
 }
 
 bool UnitRest::filtersAtZero (const Channel& c)
@@ -97,15 +108,9 @@ bool UnitRest::filtersAtZero (const Channel& c)
     return zero;
 }
 
-bool UnitRest::same (const Carried& x, const Carried& y)
-{
-    return std::equal (std::begin (x.bits), std::end (x.bits), std::begin (y.bits));
-}
-
 bool UnitRest::holds (const Channel& a, const Channel& b, LinkRoute route, bool stereo) const
 {
-    return enabled && recorded && sameKey (key, keyOf (a, b, route, stereo)) && same (pointA, carriedOf (a))
-        && same (pointB, carriedOf (b));
+    return enabled && recorded && keyMatches (a, b, route, stereo) && matches (pointA, a) && matches (pointB, b);
 }
 
 void UnitRest::passResting (Channel& a, Channel& b) const
@@ -146,7 +151,8 @@ void UnitRest::run (Channel& a, Channel& b, const UnitStreams<Sample>& streams, 
     }
 
     // A silent stretch the units may rest through: record the point if it hands the state back.
-    const Carried beforeA = carriedOf (a), beforeB = carriedOf (b);
+    store (beforeA, a);
+    store (beforeB, b);
     const double peakBeforeA = a.grPeak, peakBeforeB = b.grPeak;
     full (a, b, streams);
 
@@ -160,7 +166,7 @@ void UnitRest::run (Channel& a, Channel& b, const UnitStreams<Sample>& streams, 
 
     // The peak a point raises the meter to shows only from a restarted peak.
     if (outputSilent && bitsOf (peakBeforeA) == 0 && bitsOf (peakBeforeB) == 0 && filtersAtZero (a) && filtersAtZero (b)
-        && same (beforeA, carriedOf (a)) && same (beforeB, carriedOf (b)))
+        && matches (beforeA, a) && matches (beforeB, b))
     {
         recorded = true;
         key = keyOf (a, b, streams.route, stereo);

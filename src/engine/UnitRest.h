@@ -63,14 +63,18 @@ private:
     };
 
     static Key keyOf (const Channel& a, const Channel& b, LinkRoute route, bool stereo);
-    static bool sameKey (const Key& x, const Key& y);
-    static Carried carriedOf (const Channel& c);
+    bool keyMatches (const Channel& a, const Channel& b, LinkRoute route, bool stereo) const;
+    // Visits each carried value's bits in order, compared and kept in place, off the stack.
+    template <typename Visit>
+    static void forEachValue (const Channel& c, Visit&& visit);
+    static void store (Carried& into, const Channel& c);
+    static bool matches (const Carried& point, const Channel& c);
     static bool filtersAtZero (const Channel& c);
-    static bool same (const Carried& x, const Carried& y);
 
     bool recorded = false;
     Key key;
     Carried pointA {}, pointB {};
+    Carried beforeA {}, beforeB {}; // a stretch's starting state, kept here rather than on the audio thread's stack
     double peakA = 0.0, peakB = 0.0; // the reduction each unit's meter peak reaches at the point
 };
 
