@@ -39,7 +39,7 @@ public:
     float* upsampled (int channel) { return buffer[(size_t) channel].data(); }
 
 private:
-    zbs::HalfBandCascade up;
+    zbs::HalfBandCascade up, upBefore;
     zbs::HalfBandDownsampler down, downBefore;
     __m128 preparedLanes {};
     int preparedChannels = 0;
