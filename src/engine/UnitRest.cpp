@@ -14,6 +14,13 @@ bool allBitsZero (const Sample* x, size_t n)
 {
     static_assert (sizeof (Sample) == sizeof (Bits));
     Bits any = 0;
+    // Music is told at its first sample, before the loop that any silence takes in full.
+    if (n > 0)
+    {
+        std::memcpy (&any, x, sizeof any);
+        if (any != 0)
+            return false;
+    }
     for (size_t i = 0; i < n; ++i)
     {
         Bits b;
