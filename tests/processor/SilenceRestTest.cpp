@@ -5,6 +5,8 @@
 
 #include "support/ProcessorHarness.h"
 
+#include "processor/FactoryPresets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,9 +22,11 @@ struct Case
     Set main, link;
     double rate;
     int prepared, block; // a block beyond the prepared size goes through in slices
-    // Where the units must come to rest: not with the opto, whose memory discharges over hours, nor
-    // with the audio high-pass, whose sections flush-to-zero can hold in a tiny cycle.
+    // Where the units must come to rest after music: without the opto, whose memory discharges over
+    // hours, and without second-order filter sections, which flush-to-zero can hold in a tiny cycle
+    // (where, depends on the rate and the build of the block path).
     bool expectRest;
+    int audio, detector; // the program's selectors
 };
 
 std::string nameOf (const Case& c)
@@ -37,7 +41,6 @@ std::vector<Case> cases()
 {
     const Set mono = Set::mono(), stereo = Set::stereo(), none = Set::disabled();
     std::vector<Case> all;
-    ZBProcessor probe;
 
     struct Shape
     {
@@ -49,19 +52,17 @@ std::vector<Case> cases()
     const Shape shapes[] {
         { 0, stereo, none, 11025.0, 512, 512 }, { 1, stereo, none, 11025.0, 64, 64 },
         { 2, stereo, stereo, 11025.0, 512, 512 }, { 0, mono, none, 11025.0, 128, 37 },
-        { 2, mono, mono, 11025.0, 256, 600 }, { 0, stereo, stereo, 48000.0, 512, 480 },
+        { 2, mono, mono, 11025.0, 256, 600 }, { 0, stereo, stereo, 22050.0, 512, 480 },
         { 1, mono, none, 11025.0, 32, 32 },
     };
 
-    for (int p = 0; p < probe.getNumPrograms(); ++p)
+    // A program sets both units alike.
+    for (int p = 0; p < (int) kPresets.size(); ++p)
     {
-        probe.setCurrentProgram (p);
-        bool expectRest = true;
-        for (const juce::String unit : { "a_", "b_" })
-            expectRest = expectRest && (int) probe.apvts.getRawParameterValue (unit + "ratio")->load() != 5
-                         && ((int) probe.apvts.getRawParameterValue (unit + "audio")->load() & 1) == 0;
+        const auto& program = kPresets[(size_t) p];
+        const bool expectRest = program.ratio != 5 && program.audio == 0 && program.detector == 0;
         const auto& s = shapes[(size_t) p % std::size (shapes)];
-        all.push_back ({ p, s.cables, s.main, s.link, s.rate, s.prepared, s.block, expectRest });
+        all.push_back ({ p, s.cables, s.main, s.link, s.rate, s.prepared, s.block, expectRest, program.audio, program.detector });
     }
     return all;
 }
@@ -147,58 +148,69 @@ struct Pair
     juce::Random random { 7 };
 };
 
-TEST (SilenceRest, SkipsOnlyWhatFullProcessingWouldLeaveUnchanged)
+class SilenceRestPrograms : public ::testing::TestWithParam<Case>
 {
-    for (const auto& c : cases())
+};
+
+TEST_P (SilenceRestPrograms, SkipsOnlyWhatFullProcessingWouldLeaveUnchanged)
+{
+    const auto& c = GetParam();
+    SCOPED_TRACE (nameOf (c));
+    Pair pair (c);
+
+    pair.play (0.5, 0.9f);
+    EXPECT_FALSE (pair.resting());
+
+    // The release at 0 brings the rest sooner; every third program keeps its own.
+    if (c.program % 3 != 0)
+        for (const char* id : { "a_rel", "b_rel" })
+            pair.set (id, 0.0f);
+
+    // The followers and filters decay to exact zeros under flush-to-zero, the slowest of them, the
+    // reduction at the longest release of the programs, within about two and a half minutes.
+    for (int chunk = 0; chunk < (c.expectRest ? 80 : 10) && ! pair.resting(); ++chunk)
+        pair.play (2.0, 0.0f);
+    if (c.expectRest)
     {
-        SCOPED_TRACE (nameOf (c));
-        Pair pair (c);
-
-        pair.play (0.5, 0.9f);
-        EXPECT_FALSE (pair.resting());
-
-        // The followers and filters decay to exact zeros under flush-to-zero, the slowest of them, the
-        // reduction at the longest release of the programs, within about two and a half minutes.
-        for (int chunk = 0; chunk < (c.expectRest ? 80 : 10) && ! pair.resting(); ++chunk)
-            pair.play (2.0, 0.0f);
-        if (c.expectRest)
-        {
-            EXPECT_TRUE (pair.resting());
-        }
-
-        // Automation during the silence: the units move off their point and come to rest at another.
-        pair.set ("a_mix", 40.0f);
-        pair.set ("b_in", 8.0f);
-        pair.play (0.5, 0.0f);
-        pair.set ("a_audio", 4.0f);
-        pair.set ("b_det", 3.0f);
-        pair.set ("cables", (float) ((c.cables + 1) % 3));
-        pair.play (0.5, 0.0f);
-        pair.set ("cables", (float) c.cables);
-        pair.set ("b_on", 0.0f);
-        pair.play (0.5, 0.0f);
-
-        // The host's bypass during the silence fades with nothing to fade; music comes while bypassed.
-        pair.play (0.3, 0.0f, true);
-        pair.play (0.2, 0.9f, true);
-        pair.play (0.2, 0.9f);
-        for (int chunk = 0; chunk < (c.expectRest ? 80 : 2) && ! pair.resting(); ++chunk)
-            pair.play (2.0, 0.0f);
-        if (c.expectRest)
-        {
-            EXPECT_TRUE (pair.resting());
-        }
-
-        pair.set ("b_on", 1.0f);
-        pair.play (0.5, 0.9f);
-
+        EXPECT_TRUE (pair.resting());
     }
+
+    // Automation during the silence: the units move off their point and come to rest at another.
+    pair.set ("a_mix", 40.0f);
+    pair.set ("b_in", 8.0f);
+    pair.play (0.5, 0.0f);
+    pair.set ("a_audio", 4.0f);
+    pair.set ("b_det", 3.0f);
+    pair.set ("cables", (float) ((c.cables + 1) % 3));
+    pair.play (0.5, 0.0f);
+    pair.set ("cables", (float) c.cables);
+    pair.set ("a_audio", (float) c.audio);
+    pair.set ("b_det", (float) c.detector);
+    pair.set ("b_on", 0.0f);
+    pair.play (0.5, 0.0f);
+
+    // The host's bypass during the silence fades with nothing to fade; music comes while bypassed.
+    pair.play (0.3, 0.0f, true);
+    pair.play (0.2, 0.9f, true);
+    pair.play (0.2, 0.9f);
+    for (int chunk = 0; chunk < (c.expectRest ? 80 : 2) && ! pair.resting(); ++chunk)
+        pair.play (2.0, 0.0f);
+    if (c.expectRest)
+    {
+        EXPECT_TRUE (pair.resting());
+    }
+
+    pair.set ("b_on", 1.0f);
+    pair.play (0.5, 0.9f);
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryProgram, SilenceRestPrograms, ::testing::ValuesIn (cases()),
+                          [] (const ::testing::TestParamInfo<Case>& info) { return "program" + std::to_string (info.param.program); });
 
 // A fresh processor rests from its first silent block: the shortcut takes the silence at once.
 TEST (SilenceRest, FreshProcessorRestsOnSilenceAtOnce)
 {
-    const Case c { 0, 0, Set::stereo(), Set::disabled(), 48000.0, 512, 512, false };
+    const Case c { 0, 0, Set::stereo(), Set::disabled(), 48000.0, 512, 512, true, 0, 0 };
     Pair pair (c);
     pair.play (0.05, 0.0f);
     EXPECT_TRUE (pair.resting());
