@@ -1,6 +1,6 @@
 // The whole processBlock of the plug-in (both units, 2x oversampling, link routing, metering) on a
-// stereo track in 512-sample host blocks, at 44.1 and 48 kHz, with light and heavy settings; and the
-// 2x oversampling alone.
+// stereo track in host blocks of 512 samples at 44.1 and 48 kHz and of 64 and 32 at 48 kHz, with
+// light and heavy settings; and the 2x oversampling alone.
 // "realtime" is seconds of audio processed per second of CPU time.
 
 #include "MusicSignal.h"
@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int kBlock = 512;
+constexpr int kBlock = 512; // the oversampling's block
 constexpr double kSignalSeconds = 10.0;
 
 void setPlain (ZBProcessor& processor, const juce::String& id, float plain)
@@ -37,29 +37,30 @@ void applyHeavySettings (ZBProcessor& processor)
 void processBlockBench (benchmark::State& state, bool heavy)
 {
     const double rate = (double) state.range (0);
+    const int blockSize = (int) state.range (1);
     const zbbench::MusicSignal signal (rate, kSignalSeconds);
 
     ZBProcessor processor;
     if (heavy)
         applyHeavySettings (processor);
-    processor.setRateAndBufferSizeDetails (rate, kBlock);
-    processor.prepareToPlay (rate, kBlock);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    const size_t blocks = signal.numSamples() / kBlock;
+    const size_t blocks = signal.numSamples() / (size_t) blockSize;
     size_t block = 0;
 
     for (auto _ : state)
     {
         for (int ch = 0; ch < 2; ++ch)
-            buffer.copyFrom (ch, 0, signal.channels[(size_t) ch].data() + block * kBlock, kBlock);
+            buffer.copyFrom (ch, 0, signal.channels[(size_t) ch].data() + block * (size_t) blockSize, blockSize);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         block = (block + 1) % blocks;
     }
 
-    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * kBlock / rate, benchmark::Counter::kIsRate);
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / rate, benchmark::Counter::kIsRate);
 }
 
 // The 2x up- and downsampling of a stereo block alone: JUCE's oversampler and the side-by-side one the
@@ -97,8 +98,14 @@ void oversamplingBench (benchmark::State& state, bool juceOversampler)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (processBlockBench, light, false)->Arg (44100)->Arg (48000)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processBlockBench, heavy, true)->Arg (44100)->Arg (48000)->Unit (benchmark::kMicrosecond);
+// Arguments: sample rate, block size.
+void hostBlocks (benchmark::internal::Benchmark* b)
+{
+    b->Args ({ 44100, 512 })->Args ({ 48000, 512 })->Args ({ 48000, 64 })->Args ({ 48000, 32 })->Unit (benchmark::kMicrosecond);
+}
+
+BENCHMARK_CAPTURE (processBlockBench, light, false)->Apply (hostBlocks);
+BENCHMARK_CAPTURE (processBlockBench, heavy, true)->Apply (hostBlocks);
 BENCHMARK_CAPTURE (oversamplingBench, juce, true)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (oversamplingBench, sideBySide, false)->Unit (benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
-// Times KQ-Zerbane's LV2 bundle against Debian's stereo compressors in one run, through the same
-// lilv host: thread CPU time of the run calls only, over the same music-like signal, interleaved
-// over several rounds after a warm-up pass that also checks how much each one compresses.
+// Times KQ-Zerbane's LV2 bundle against Debian's stereo compressors and the framework's own
+// pass-through in one run, through the same lilv host: thread CPU time of the run calls only, over
+// the same signals, at several block sizes and rates and on digital silence, interleaved over
+// several rounds after a warm-up pass that also checks how much each one compresses.
 
 #include "Contenders.h"
 #include "Lv2Host.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,13 +20,35 @@
 namespace
 {
 
-constexpr double kSampleRate = 48000.0;
 constexpr double kSeconds = 10.0;
-constexpr uint32_t kBlock = 512;
+
+// One column of the table: a signal at a rate, played in blocks of one size. Silence starts each
+// plug-in fresh and stays silent, as on a track that has been quiet for a while.
+struct Case
+{
+    const char* label;
+    double rate;
+    uint32_t block;
+    bool music;
+};
+
+constexpr Case kCases[] = {
+    { "music, block 512", 48000.0, 512, true },
+    { "music, block 64", 48000.0, 64, true },
+    { "music, block 32", 48000.0, 32, true },
+    { "music, 96 kHz, block 512", 96000.0, 512, true },
+    { "digital silence, block 512", 48000.0, 512, false },
+    { "digital silence, block 64", 48000.0, 64, false },
+};
+constexpr size_t kReferenceCase = 0; // where the compression is checked and the music ratios are read
+
+using Channels = std::vector<std::vector<float>>;
 
 struct Runner
 {
-    zbbench::Contender contender;
+    const zbbench::Contender* contender;
+    const Case* what;
+    const Channels* signal;
     std::unique_ptr<zbhost::Lv2Instance> plugin;
     std::vector<double> seconds;      // CPU seconds per pass
     double rangeReductionDb = 0.0;    // how much closer loud and quiet sections come
@@ -35,9 +59,9 @@ struct Runner
 double toDb (double gain) { return 20.0 * std::log10 (std::max (gain, 1.0e-9)); }
 
 // Mean level of the loud sections minus that of the quiet ones, leaving out each section's start.
-double loudQuietContrastDb (const std::vector<std::vector<float>>& channels)
+double loudQuietContrastDb (const Channels& channels, double rate)
 {
-    const auto section = (size_t) (zbbench::MusicSignal::sectionSeconds * kSampleRate);
+    const auto section = (size_t) (zbbench::MusicSignal::sectionSeconds * rate);
     const auto settle = section / 5;
     double sumDb[2] = { 0.0, 0.0 };
     int count[2] = { 0, 0 };
@@ -58,7 +82,7 @@ double loudQuietContrastDb (const std::vector<std::vector<float>>& channels)
     return sumDb[0] / count[0] - sumDb[1] / count[1];
 }
 
-double rmsDb (const std::vector<std::vector<float>>& channels)
+double rmsDb (const Channels& channels)
 {
     double power = 0.0;
     size_t n = 0;
@@ -77,28 +101,31 @@ double rmsDb (const std::vector<std::vector<float>>& channels)
 double meterReductionDb (const Runner& r)
 {
     double worst = 0.0;
+    const bool linear = r.contender->meterScale == zbbench::MeterScale::linearGain;
 
-    for (const auto& symbol : r.contender.meterPorts)
+    for (const auto& symbol : r.contender->meterPorts)
     {
-        const auto value = r.plugin->control (symbol).value_or (r.contender.meterScale == zbbench::MeterScale::linearGain ? 1.0f : 0.0f);
-        worst = std::max (worst, r.contender.meterScale == zbbench::MeterScale::linearGain ? -toDb (value) : -(double) value);
+        const auto value = r.plugin->control (symbol).value_or (linear ? 1.0f : 0.0f);
+        worst = std::max (worst, linear ? -toDb (value) : -(double) value);
     }
 
     return worst;
 }
 
 // Plays the whole signal once; keeps the output and follows the meter when asked.
-double playPass (Runner& r, const zbbench::MusicSignal& signal, std::vector<std::vector<float>>* output)
+double playPass (Runner& r, Channels* output)
 {
     auto& plugin = *r.plugin;
+    const auto& signal = *r.signal;
+    const size_t total = signal[0].size();
     plugin.resetRunCpuSeconds();
 
-    for (size_t start = 0; start < signal.numSamples(); start += kBlock)
+    for (size_t start = 0; start < total; start += r.what->block)
     {
-        const auto n = (uint32_t) std::min<size_t> (kBlock, signal.numSamples() - start);
+        const auto n = (uint32_t) std::min<size_t> (r.what->block, total - start);
 
         for (int c = 0; c < 2; ++c)
-            std::copy_n (signal.channels[(size_t) c].data() + start, n, plugin.audioInput (c));
+            std::copy_n (signal[(size_t) c].data() + start, n, plugin.audioInput (c));
 
         plugin.run (n);
 
@@ -107,7 +134,7 @@ double playPass (Runner& r, const zbbench::MusicSignal& signal, std::vector<std:
             for (int c = 0; c < 2; ++c)
                 std::copy_n (plugin.audioOutput (c), n, (*output)[(size_t) c].data() + start);
 
-            if (! r.contender.meterPorts.empty())
+            if (! r.contender->meterPorts.empty())
                 r.meterGrDb = std::max (std::isnan (r.meterGrDb) ? 0.0 : r.meterGrDb, meterReductionDb (r));
         }
     }
@@ -115,9 +142,9 @@ double playPass (Runner& r, const zbbench::MusicSignal& signal, std::vector<std:
     return plugin.runCpuSeconds();
 }
 
-std::unique_ptr<zbhost::Lv2Instance> start (const zbhost::Lv2Host& host, const zbbench::Contender& c)
+std::unique_ptr<zbhost::Lv2Instance> start (const zbhost::Lv2Host& host, const zbbench::Contender& c, const Case& what)
 {
-    auto plugin = host.instantiate (c.uri, kSampleRate, kBlock);
+    auto plugin = host.instantiate (c.uri, what.rate, what.block);
 
     if (plugin->numAudioInputs() < 2 || plugin->numAudioOutputs() < 2)
         throw std::runtime_error (c.label + " is not stereo");
@@ -142,8 +169,26 @@ double median (std::vector<double> v)
 
 int usage (const char* program)
 {
-    std::fprintf (stderr, "usage: %s [--rounds N] [--bundle KQ-Zerbane.lv2]\n", program);
+    std::fprintf (stderr, "usage: %s [--rounds N] [--bundle KQ-Zerbane.lv2] [--compare OTHER-KQ-Zerbane.lv2]\n", program);
     return 2;
+}
+
+// Our contenders once more, from another build of the bundle, for a before-and-after in one run.
+std::vector<zbbench::Contender> otherBuild (const std::vector<zbbench::Contender>& all)
+{
+    std::vector<zbbench::Contender> other;
+    for (auto c : all)
+        if (c.origin == zbbench::Origin::ours)
+        {
+            c.label += " (other build)";
+            other.push_back (std::move (c));
+        }
+    return other;
+}
+
+const Runner& find (const std::vector<Runner>& runners, const zbbench::Contender& c, const Case& what)
+{
+    return *std::find_if (runners.begin(), runners.end(), [&] (const Runner& r) { return r.contender == &c && r.what == &what; });
 }
 
 } // namespace
@@ -152,6 +197,7 @@ int main (int argc, char** argv)
 {
     int rounds = 9;
     std::string bundle = ZB_LV2_BUNDLE;
+    std::string compareBundle;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -159,6 +205,8 @@ int main (int argc, char** argv)
             rounds = std::atoi (argv[++i]);
         else if (std::strcmp (argv[i], "--bundle") == 0 && i + 1 < argc)
             bundle = argv[++i];
+        else if (std::strcmp (argv[i], "--compare") == 0 && i + 1 < argc)
+            compareBundle = argv[++i];
         else
             return usage (argv[0]);
     }
@@ -168,86 +216,146 @@ int main (int argc, char** argv)
 
     try
     {
-        // Our bundle in a world of its own, so an installed copy of it cannot stand in for the build.
-        zbhost::Lv2Host ourHost, peerHost;
+        // Our bundles and the pass-through each in a world of their own, so that an installed copy
+        // cannot stand in for a build.
+        zbhost::Lv2Host ourHost, otherHost, passThroughHost, peerHost;
         ourHost.loadBundle (bundle);
+        passThroughHost.loadBundle (ZB_PASS_THROUGH_BUNDLE);
         peerHost.loadInstalled();
 
-        const zbbench::MusicSignal signal (kSampleRate, kSeconds);
+        // The framework's LV2 client names the plug-in relative to its bundle.
+        const auto passThroughUris = passThroughHost.pluginUris();
+        if (passThroughUris.size() != 1)
+            throw std::runtime_error ("the pass-through bundle should hold one plug-in");
+
+        auto all = zbbench::contenders (ZB_LV2_URI, passThroughUris.front());
+        const size_t ourCount = (size_t) std::count_if (all.begin(), all.end(),
+                                                        [] (const zbbench::Contender& c) { return c.origin == zbbench::Origin::ours; });
+        std::vector<bool> fromOtherBuild (all.size(), false);
+        if (! compareBundle.empty())
+        {
+            otherHost.loadBundle (compareBundle);
+            auto other = otherBuild (all);
+            all.insert (all.begin() + (long) ourCount, other.begin(), other.end());
+            fromOtherBuild.insert (fromOtherBuild.begin() + (long) ourCount, other.size(), true);
+        }
+
+        std::map<double, Channels> music, silence;
+        for (const auto& what : kCases)
+            if (music.count (what.rate) == 0)
+            {
+                music[what.rate] = zbbench::MusicSignal (what.rate, kSeconds).channels;
+                silence[what.rate] = Channels (2, std::vector<float> (music[what.rate][0].size(), 0.0f));
+            }
+
+        std::vector<const zbbench::Contender*> present;
         std::vector<Runner> runners;
 
-        for (auto& c : zbbench::contenders (ZB_LV2_URI))
+        for (size_t k = 0; k < all.size(); ++k)
         {
-            const auto& host = c.ours ? ourHost : peerHost;
-
+            const auto& c = all[k];
+            const auto& host = c.origin == zbbench::Origin::passThrough ? passThroughHost
+                               : c.origin == zbbench::Origin::installed ? peerHost
+                               : fromOtherBuild[k]                       ? otherHost
+                                                                        : ourHost;
             if (! host.hasPlugin (c.uri))
             {
-                std::printf ("%-20s skipped: %s is not installed\n", c.label.c_str(), c.uri.c_str());
+                std::printf ("%-28s skipped: %s is not installed\n", c.label.c_str(), c.uri.c_str());
                 continue;
             }
 
-            auto plugin = start (host, c);
-            runners.push_back ({ std::move (c), std::move (plugin), {} });
+            present.push_back (&c);
+            for (const auto& what : kCases)
+                runners.push_back ({ &c, &what, what.music ? &music[what.rate] : &silence[what.rate], start (host, c, what), {} });
         }
 
-        const double inputContrast = loudQuietContrastDb (signal.channels);
-        const double inputLevel = rmsDb (signal.channels);
+        const auto& reference = kCases[kReferenceCase];
+        const auto& referenceSignal = music[reference.rate];
+        const double inputContrast = loudQuietContrastDb (referenceSignal, reference.rate);
+        const double inputLevel = rmsDb (referenceSignal);
 
-        // Warm-up pass: caches, lazily built tables and the envelopes settle; the output shows
-        // whether each plug-in compresses.
+        // Warm-up pass: caches, lazily built tables and the envelopes settle; the output of the
+        // reference case shows whether each plug-in compresses.
         for (auto& r : runners)
         {
-            std::vector<std::vector<float>> output (2, std::vector<float> (signal.numSamples()));
-            playPass (r, signal, &output);
-            r.rangeReductionDb = inputContrast - loudQuietContrastDb (output);
+            if (r.what != &reference)
+            {
+                playPass (r, nullptr);
+                continue;
+            }
+            Channels output (2, std::vector<float> (referenceSignal[0].size()));
+            playPass (r, &output);
+            r.rangeReductionDb = inputContrast - loudQuietContrastDb (output, reference.rate);
             r.levelChangeDb = rmsDb (output) - inputLevel;
         }
 
-        // Interleaved rounds, each starting with a different plug-in, so drifts of the machine
-        // spread over all of them.
+        // Interleaved rounds, each case's plug-ins starting with a different one each round, so
+        // that drifts of the machine spread over all of them.
+        const size_t caseCount = std::size (kCases);
         for (int round = 0; round < rounds; ++round)
-            for (size_t k = 0; k < runners.size(); ++k)
-            {
-                auto& r = runners[(k + (size_t) round) % runners.size()];
-                r.seconds.push_back (playPass (r, signal, nullptr));
-            }
+            for (size_t w = 0; w < caseCount; ++w)
+                for (size_t k = 0; k < present.size(); ++k)
+                {
+                    auto& r = runners[((k + (size_t) round) % present.size()) * caseCount + w];
+                    r.seconds.push_back (playPass (r, nullptr));
+                }
 
-        std::printf ("%g s of stereo music-like signal at %g Hz, block %u, %d rounds; thread CPU time of run() only\n"
-                     "input: loud sections %.1f dB above quiet ones, %.1f dBFS RMS\n\n",
-                     kSeconds, kSampleRate, kBlock, rounds, inputContrast, inputLevel);
-        std::printf ("%-20s %12s %10s %11s %10s %10s\n", "plug-in", "median CPU s", "realtime", "range cut", "level", "meter GR");
+        std::printf ("%g s of stereo per case, %d rounds; median thread CPU seconds of run() only\n"
+                     "reference case \"%s\": loud sections %.1f dB above quiet ones, %.1f dBFS RMS\n\n",
+                     kSeconds, rounds, reference.label, inputContrast, inputLevel);
 
-        for (const auto& r : runners)
+        std::printf ("%-28s %10s %11s %10s %10s\n", "plug-in", "realtime", "range cut", "level", "meter GR");
+        for (const auto* c : present)
         {
-            const auto m = median (r.seconds);
+            const auto& r = find (runners, *c, reference);
             char meter[32] = "-";
-
             if (! std::isnan (r.meterGrDb))
                 std::snprintf (meter, sizeof meter, "%.1f dB", r.meterGrDb);
-
-            std::printf ("%-20s %12.4f %9.0fx %8.1f dB %7.1f dB %10s%s\n", r.contender.label.c_str(), m, kSeconds / m,
+            std::printf ("%-28s %9.0fx %8.1f dB %7.1f dB %10s%s\n", c->label.c_str(), kSeconds / median (r.seconds),
                          r.rangeReductionDb, r.levelChangeDb, meter, r.rangeReductionDb < 1.0 ? "  (barely compresses)" : "");
         }
 
-        std::printf ("\nOur median CPU time as a multiple of each peer's:\n%-20s", "");
-
-        for (const auto& r : runners)
-            if (r.contender.ours)
-                std::printf (" %18s", r.contender.label.c_str());
-
+        std::printf ("\n| case |");
+        for (const auto* c : present)
+            std::printf (" %s |", c->label.c_str());
+        std::printf ("\n|---|");
+        for (size_t k = 0; k < present.size(); ++k)
+            std::printf ("---|");
         std::printf ("\n");
 
-        for (const auto& peer : runners)
+        for (const auto& what : kCases)
         {
-            if (peer.contender.ours)
+            std::printf ("| %s |", what.label);
+            for (const auto* c : present)
+                std::printf (" %.4f |", median (find (runners, *c, what).seconds));
+            std::printf ("\n");
+        }
+
+        // Each of ours: the cost of a sample at small blocks against block 512, and its cost against
+        // the fastest peer of each case.
+        std::printf ("\n");
+        for (const auto* c : present)
+        {
+            if (c->origin != zbbench::Origin::ours)
                 continue;
 
-            std::printf ("%-20s", peer.contender.label.c_str());
+            const double at512 = median (find (runners, *c, reference).seconds);
+            std::printf ("%s:", c->label.c_str());
+            for (const auto& what : kCases)
+            {
+                double fastest = 0.0;
+                for (const auto* peer : present)
+                    if (peer->origin == zbbench::Origin::installed)
+                    {
+                        const double m = median (find (runners, *peer, what).seconds);
+                        fastest = fastest == 0.0 ? m : std::min (fastest, m);
+                    }
 
-            for (const auto& r : runners)
-                if (r.contender.ours)
-                    std::printf (" %17.2fx", median (r.seconds) / median (peer.seconds));
-
+                const double m = median (find (runners, *c, what).seconds);
+                std::printf ("\n  %-28s %5.2fx the fastest peer", what.label, fastest > 0.0 ? m / fastest : std::nan (""));
+                if (what.music && what.rate == reference.rate && &what != &reference)
+                    std::printf (", %4.2fx block 512 per sample", m / at512);
+            }
             std::printf ("\n");
         }
     }

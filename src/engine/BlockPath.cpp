@@ -1,4 +1,5 @@
 #include "engine/BlockPath.h"
+#include "engine/UnitRest.h"
 
 #include <type_traits>
 
@@ -34,10 +35,16 @@ const Table& table()
 template <typename Sample>
 void runUnits (Channel& a, Channel& b, const UnitStreams<Sample>& streams)
 {
+    UnitRest::FullPath<Sample> full;
     if constexpr (std::is_same_v<Sample, float>)
-        blockpath::table().runFloat (a, b, streams);
+        full = blockpath::table().runFloat;
     else
-        blockpath::table().runDouble (a, b, streams);
+        full = blockpath::table().runDouble;
+
+    if (streams.rest != nullptr)
+        streams.rest->run (a, b, streams, full);
+    else
+        full (a, b, streams);
 }
 
 template void runUnits (Channel&, Channel&, const UnitStreams<float>&);

@@ -2,6 +2,7 @@
 #include "processor/ParameterTable.h"
 
 #include "engine/UnitBlock.h"
+#include "engine/UnitRest.h"
 
 #include <algorithm>
 
@@ -59,15 +60,23 @@ void ZBProcessor::processMain (juce::AudioBuffer<float>& buffer, bool bypassed)
 
     const auto source = linkSourceFor ((int) cablesValue->load(), buffer);
 
-    // The oversamplers hold at most the prepared block size, so a longer block goes through in pieces.
-    // The units run in bypass too: their state follows the signal, so switching back is as clean as switching off.
-    for (int start = 0; start < n; start += preparedBlockSize)
+    // Silence into a plug-in at rest comes out as the same silence, which is already in the buffer.
+    if (restsOnSilence (buffer, n, nCh, source, bypassed))
     {
-        const int length = std::min (preparedBlockSize, n - start);
-        float* main[] { buffer.getWritePointer (0, start), nCh > 1 ? buffer.getWritePointer (1, start) : nullptr };
-        bypass.capture (main, nCh, length);
-        processSlice (buffer, start, length, nCh, source);
-        bypass.mix (main, nCh, length, bypassed);
+        rest.passResting (channels[0], channels[1]);
+    }
+    else
+    {
+        // The oversamplers hold at most the prepared block size, so a longer block goes through in pieces.
+        // The units run in bypass too: their state follows the signal, so switching back is as clean as switching off.
+        for (int start = 0; start < n; start += preparedBlockSize)
+        {
+            const int length = std::min (preparedBlockSize, n - start);
+            float* main[] { buffer.getWritePointer (0, start), nCh > 1 ? buffer.getWritePointer (1, start) : nullptr };
+            bypass.capture (main, nCh, length);
+            processSlice (buffer, start, length, nCh, source);
+            bypass.mix (main, nCh, length, bypassed);
+        }
     }
 
     // A non-finite input sample must not silence the units for good: reset the ones it reached, and the
@@ -105,12 +114,39 @@ void ZBProcessor::processSlice (juce::AudioBuffer<float>& buffer, int startSampl
     float* upL = mainOversampling.upsampled (0);
     float* upR = numChannels > 1 ? mainOversampling.upsampled (1) : nullptr;
 
-    // Both detector signals of a sample exist before either unit computes its output.
-    const auto route = source == LinkSource::otherUnit   ? zbs::LinkRoute::crossed
-                       : source == LinkSource::sidechain ? zbs::LinkRoute::external
-                                                         : zbs::LinkRoute::none;
-    // The units' output mix feeds the downsampler as it goes.
+    // Both detector signals of a sample exist before either unit computes its output; the units'
+    // output mix feeds the downsampler as it goes.
     const auto down = mainOversampling.beginDown (main, numChannels);
-    zbs::runUnits (channels[0], channels[1], zbs::UnitStreams<float> { upL, upR, route, scL, scR, 2 * (size_t) numSamples, down });
+    zbs::runUnits (channels[0], channels[1],
+                   zbs::UnitStreams<float> { upL, upR, routeOf (source), scL, scR, 2 * (size_t) numSamples, down, &rest });
     mainOversampling.endDown (numChannels);
+}
+
+zbs::LinkRoute ZBProcessor::routeOf (LinkSource source)
+{
+    return source == LinkSource::otherUnit   ? zbs::LinkRoute::crossed
+           : source == LinkSource::sidechain ? zbs::LinkRoute::external
+                                             : zbs::LinkRoute::none;
+}
+
+bool ZBProcessor::restsOnSilence (const juce::AudioBuffer<float>& buffer, int numSamples, int numChannels, LinkSource source,
+                                  bool bypassed) const
+{
+    if (! rest.holds (channels[0], channels[1], routeOf (source), numChannels > 1) || ! mainOversampling.restsOnSilence()
+        || ! bypass.restsOnSilence (bypassed))
+        return false;
+
+    for (int c = 0; c < numChannels; ++c)
+        if (! zbs::silent (buffer.getReadPointer (c), (size_t) numSamples))
+            return false;
+
+    if (source != LinkSource::sidechain)
+        return true;
+
+    const int first = getChannelIndexInProcessBlockBuffer (true, 1, 0);
+    const int last = first + getChannelCountOfBus (true, 1) - 1;
+    for (int c = first; c <= last; ++c)
+        if (! zbs::silent (buffer.getReadPointer (c), (size_t) numSamples))
+            return false;
+    return linkOversampling.restsOnSilence();
 }

@@ -1,5 +1,7 @@
 #include "processor/LatencyBypass.h"
 
+#include "engine/UnitRest.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -59,4 +61,15 @@ void LatencyBypass::mix (float* const* output, int numChannels, int numSamples, 
     }
 
     amount = reached;
+}
+
+bool LatencyBypass::restsOnSilence (bool bypassed) const
+{
+    if (! settled || amount != (bypassed ? 1.0f : 0.0f))
+        return false;
+
+    for (int c = 0; c < channels; ++c)
+        if (! zbs::silent (lines.data() + (size_t) c * (size_t) (delay + capacity), (size_t) delay))
+            return false;
+    return true;
 }

@@ -18,6 +18,9 @@ public:
     // Mixes the captured input, delayed, into the processed slice, moving towards `bypassed` one fade step a sample.
     void mix (float* const* output, int numChannels, int numSamples, bool bypassed);
 
+    // Whether a silent slice would change nothing: settled on `bypassed`'s side with a silent history.
+    bool restsOnSilence (bool bypassed) const;
+
 private:
     float* line (int channel) { return lines.data() + (std::size_t) channel * (std::size_t) (delay + capacity); }
 

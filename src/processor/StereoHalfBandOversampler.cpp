@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/Intrinsics.h"
+#include "engine/UnitRest.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -100,17 +101,25 @@ void StereoHalfBandOversampler::reset()
     down.delayed = _mm_setzero_ps();
 }
 
+bool StereoHalfBandOversampler::restsOnSilence() const
+{
+    return zbs::silent (up) && zbs::silent (down);
+}
+
 void StereoHalfBandOversampler::processUp (const float* const* input, int numChannels, int numSamples)
 {
-    const auto before = up;
+    // JUCE leaves a channel the block does not carry as it was, and rounds every prepared channel's states;
+    // the copy to take them back from is made only where a channel is missing (it costs as much as a few samples).
+    const bool missing = numChannels < preparedChannels;
+    if (missing)
+        upBefore = up;
     zbs::withSectionCount (up.sections, [&] (auto sections) {
         upsample<decltype (sections)::value> (up, input[0], input[numChannels > 1 ? 1 : 0], buffer[0].data(), buffer[1].data(),
                                               numSamples);
     });
 
-    // JUCE leaves a channel the block does not carry as it was, and rounds every prepared channel's states.
-    if (numChannels < preparedChannels)
-        restore (up, before, channelLanes (numChannels));
+    if (missing)
+        restore (up, upBefore, channelLanes (numChannels));
     snapToZero (up, preparedLanes);
 }
 
@@ -123,7 +132,8 @@ void StereoHalfBandOversampler::processDown (float* const* output, int numChanne
 
 zbs::Downsampling StereoHalfBandOversampler::beginDown (float* const* output, int numChannels)
 {
-    downBefore = down;
+    if (numChannels < preparedChannels)
+        downBefore = down;
     return { &down, output[0], numChannels > 1 ? output[1] : nullptr };
 }
 

@@ -20,6 +20,9 @@ public:
 
     void reset();
 
+    // Whether every filter state is zero, which silence keeps (and the processing then gives silence).
+    bool restsOnSilence() const;
+
     // Upsamples the first numChannels channels (at most the prepared count) of numSamples samples each
     // (at most the prepared block size) into the buffer that upsampled() points at.
     void processUp (const float* const* input, int numChannels, int numSamples);
@@ -36,7 +39,7 @@ public:
     float* upsampled (int channel) { return buffer[(size_t) channel].data(); }
 
 private:
-    zbs::HalfBandCascade up;
+    zbs::HalfBandCascade up, upBefore;
     zbs::HalfBandDownsampler down, downBefore;
     __m128 preparedLanes {};
     int preparedChannels = 0;

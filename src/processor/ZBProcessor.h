@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Channel.h"
+#include "engine/UnitRest.h"
 #include "processor/LatencyBypass.h"
 #include "processor/ParameterTable.h"
 #include "processor/DiscreteWrites.h"
@@ -82,6 +83,8 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
     zbs::Channel channels[2];
+    // Where the units and the whole processor rest on silence (switched off, everything runs in full).
+    zbs::UnitRest rest;
 
 private:
     static BusesProperties makeBuses();
@@ -111,6 +114,11 @@ private:
     enum class LinkSource { none, otherUnit, sidechain };
 
     LinkSource linkSourceFor (int cables, const juce::AudioBuffer<float>& buffer) const;
+    static zbs::LinkRoute routeOf (LinkSource source);
+
+    // Whether the block's input is silence and nothing carried would change by processing it.
+    bool restsOnSilence (const juce::AudioBuffer<float>& buffer, int numSamples, int numChannels, LinkSource source,
+                         bool bypassed) const;
 
     // Runs the first numChannels channels through both units over at most preparedBlockSize samples;
     // the units are already configured for the block.

@@ -58,9 +58,10 @@ TEST (AudioThread, ProcessBlockMakesNoAllocationLockOrSystemCall)
             harness::prepare (processor, layout.main, layout.link, c.rate, c.prepared);
 
             const int channels = layout.main.size() + layout.link.size();
-            juce::AudioBuffer<float> audio (channels, c.longestBlock());
+            juce::AudioBuffer<float> audio (channels, c.longestBlock()), silence (channels, c.longestBlock());
             for (int ch = 0; ch < channels; ++ch)
                 harness::fillNoise (audio, ch, 0.9f, ch + 1);
+            silence.clear();
 
             // Everything the automation needs is made here, before the watch starts.
             juce::Array<juce::AudioProcessorParameter*> automated;
@@ -73,17 +74,22 @@ TEST (AudioThread, ProcessBlockMakesNoAllocationLockOrSystemCall)
             const auto report = zbprobe::watch ([&] (zbprobe::Probe& probe)
             {
                 double energy = 0.0;
-                for (int round = 0; round < 3; ++round)
+                // First silence, which the fresh processor rests on and skips, then noise with automation.
+                for (int round = 0; round < 4; ++round)
                     for (int n : c.blocks)
                     {
                         // Host automation as a wrapper delivers it on the audio thread, outside the measurement
                         // but inside the filter: with the link off it must not reach the system either.
-                        auto* p = automated[random.nextInt (automated.size())];
-                        const float value = random.nextFloat();
-                        p->setValue (value);
-                        p->sendValueChangedMessageToListeners (value);
+                        if (round > 0)
+                        {
+                            auto* p = automated[random.nextInt (automated.size())];
+                            const float value = random.nextFloat();
+                            p->setValue (value);
+                            p->sendValueChangedMessageToListeners (value);
+                        }
 
-                        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), channels, 0, n);
+                        auto& source = round == 0 ? silence : audio;
+                        juce::AudioBuffer<float> block (source.getArrayOfWritePointers(), channels, 0, n);
                         probe.measure ([&] { processor.processBlock (block, midi); });
                         energy += block.getMagnitude (0, 0, n);
                     }
