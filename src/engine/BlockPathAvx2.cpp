@@ -38,22 +38,16 @@ void exp10x4 (double* v) { apply4<_ZGVdN4v_exp10> (v); }
 // number that is not one) goes to libmvec.
 ZB_LANE_INLINE void sin4 (double* v)
 {
-    const __m256d x = _mm256_loadu_pd (v);
-    const __m256d magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), x);
-    if (_mm256_movemask_pd (_mm256_cmp_pd (magnitude, _mm256_set1_pd (zbs::lanes::kSineSeriesBound), _CMP_LE_OQ)) == 15)
-        _mm256_storeu_pd (v, zbs::lanes::sineSeries<__m256d, zbs::lanes::quadOf> (x));
+    using zbs::lanes::Quad;
+    const Quad x = Quad::load (v);
+    if ((abs (x) <= Quad (zbs::lanes::kSineSeriesBound)).all())
+        zbs::lanes::sineSeries (x).store (v);
     else
         apply4<_ZGVdN4v_sin> (v);
 }
 
-template <int predicate>
-bool allFour (const double* v, double x)
-{
-    return _mm256_movemask_pd (_mm256_cmp_pd (_mm256_loadu_pd (v), _mm256_set1_pd (x), predicate)) == 15;
-}
-
-bool allBelow4 (const double* v, double bound) { return allFour<_CMP_LT_OQ> (v, bound); }
-bool allZero4 (const double* v) { return allFour<_CMP_EQ_OQ> (v, 0.0); }
+bool allBelow4 (const double* v, double bound) { return (zbs::lanes::Quad::load (v) < zbs::lanes::Quad (bound)).all(); }
+bool allZero4 (const double* v) { return (zbs::lanes::Quad::load (v) == zbs::lanes::Quad (0.0)).all(); }
 
 #include "engine/ElementPasses.inc"
 #include "engine/LanePipeline.inc"

@@ -62,34 +62,32 @@ void libmSin4 (double* v) { apply4<sinOf> (v); }
 // number that is not one) goes to the library.
 ZB_LANE_INLINE void sin4 (double* v)
 {
-    const __m128d bound = _mm_set1_pd (zbs::lanes::kSineSeriesBound);
-    const __m128d low = _mm_loadu_pd (v), high = _mm_loadu_pd (v + 2);
-    const __m128d within = _mm_and_pd (_mm_cmple_pd (zbs::lanes::abs (low), bound), _mm_cmple_pd (zbs::lanes::abs (high), bound));
-    if (_mm_movemask_pd (within) != 3)
+    using zbs::lanes::Pair;
+    const Pair bound (zbs::lanes::kSineSeriesBound);
+    const Pair low = Pair::load (v), high = Pair::load (v + 2);
+    if (! ((abs (low) <= bound) & (abs (high) <= bound)).all())
     {
         libmSin4 (v);
         return;
     }
-    const __m128d sineLow = zbs::lanes::sineSeries<__m128d, zbs::lanes::both> (low);
-    const __m128d sineHigh = zbs::lanes::sineSeries<__m128d, zbs::lanes::both> (high);
-    _mm_storeu_pd (v, sineLow);
-    _mm_storeu_pd (v + 2, sineHigh);
+    zbs::lanes::sineSeries (low).store (v);
+    zbs::lanes::sineSeries (high).store (v + 2);
 }
 
 template <typename Compare>
 bool allFour (const double* v, double x, Compare compare)
 {
-    const __m128d b = _mm_set1_pd (x);
-    return _mm_movemask_pd (_mm_and_pd (compare (_mm_loadu_pd (v), b), compare (_mm_loadu_pd (v + 2), b))) == 3;
+    using zbs::lanes::Pair;
+    return (compare (Pair::load (v), Pair (x)) & compare (Pair::load (v + 2), Pair (x))).all();
 }
 
 bool allBelow4 (const double* v, double bound)
 {
-    return allFour (v, bound, [] (__m128d a, __m128d b) { return _mm_cmplt_pd (a, b); });
+    return allFour (v, bound, [] (zbs::lanes::Pair a, zbs::lanes::Pair b) { return a < b; });
 }
 bool allZero4 (const double* v)
 {
-    return allFour (v, 0.0, [] (__m128d a, __m128d b) { return _mm_cmpeq_pd (a, b); });
+    return allFour (v, 0.0, [] (zbs::lanes::Pair a, zbs::lanes::Pair b) { return a == b; });
 }
 
 #include "engine/ElementPasses.inc"

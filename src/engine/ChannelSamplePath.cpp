@@ -35,7 +35,7 @@ double Channel::detected (double link)
 {
     double d = detectorIn;
     if (settings.linked())
-        d = (link + d) / 2.0;
+        d = linkedMean (link, d);
     if (settings.rmsDetection())
     {
         rmsPower = rmsStep (rmsPower, d, rmsCoefficient (attackTime, sampleRate));

@@ -7,13 +7,19 @@
 #include <cmath>
 
 // The formulas of one unit's sample path, shared by the per-sample path and the block path so that
-// both compute every value with the same operations in the same order. The sines, logarithms and
-// powers stay with the callers: the per-sample path takes them from the C library, the block path
-// from vector routines over whole arrays.
+// both compute every value with the same operations in the same order. Those the block path runs
+// over lanes are templates over the value type: a double here, lanes::Lanes there. The sines,
+// logarithms and powers stay with the callers: the per-sample path takes them from the C library,
+// the block path from vector routines over whole arrays.
 namespace zbs::sample
 {
 inline namespace ZB_ISA_NAMESPACE
 {
+
+// The lanes type's fused step and choice for one double: never fused here, where every rounding is
+// kept, and the same values as the lanes give where they are not fused either.
+inline double mulAdd (double a, double b, double c) { return a * b + c; }
+inline double select (bool where, double a, double b) { return where ? a : b; }
 
 // Coefficient of a one-pole smoother with time constant tau seconds at rate fs: 1 - exp(exponent).
 inline double onePoleExponent (double tau, double fs) { return -1.0 / (std::max (1e-6, tau) * fs); }
@@ -21,16 +27,28 @@ inline double onePole (double tau, double fs) { return 1.0 - std::exp (onePoleEx
 
 // std::clamp (x, -bound, bound), written with min and max (same values, NaN included) so that it
 // vectorises.
-inline double limit (double x, double bound)
+template <typename V>
+ZB_LANE_INLINE V limit (V x, double bound)
 {
-    return std::min (std::max (x, -bound), bound);
+    using std::max, std::min;
+    return min (max (x, V (-bound)), V (bound));
 }
 
 // Detector levels: the magnitude whose 20 log10 is the peak level, and the power whose 10 log10
 // (+3 dB, so that a sine reads at its peak level) is the RMS level.
 inline double peakMagnitude (double d) { return std::abs (d) + 1e-10; }
 inline double rmsPowerFloor (double power) { return power + 1e-20; }
-inline double rmsStep (double power, double d, double coeff) { return power + coeff * (d * d - power); }
+template <typename V>
+ZB_LANE_INLINE V rmsStep (V power, V d, V coeff)
+{
+    return power + coeff * (d * d - power);
+}
+// A linked detector's signal: the mean of its own and the link input's (halving is exact).
+template <typename V>
+ZB_LANE_INLINE V linkedMean (V link, V d)
+{
+    return (link + d) * 0.5;
+}
 // The mean square's smoother: the attack time plus 4 ms.
 inline double rmsCoefficient (double attackTime, double fs) { return onePole (attackTime + 0.004, fs); }
 
@@ -111,7 +129,12 @@ inline double releaseCoefficient (const ReleaseShape& shape, double grDb, double
     return onePole (releaseScale (shape, grDb) * releaseTime, fs);
 }
 
-inline double follow (double state, double target, double coeff) { return state + (target - state) * coeff; }
+// One step of a one-pole follower toward target.
+template <typename V>
+ZB_LANE_INLINE V follow (V state, V target, V coeff)
+{
+    return mulAdd (target - state, coeff, state);
+}
 
 // Opto ballistics: the attack time grows as the target shrinks; the slow envelope's release time is
 // scale * (0.35 + 2.15 * memory) with scale = 1 + 0.34 * rel.
@@ -134,7 +157,11 @@ struct Opto
     static constexpr double dischargeRate = 0.125; // per second
 };
 
-inline double optoReduction (double fast, double slow) { return Opto::fastShare * fast + Opto::slowShare * slow; }
+template <typename V>
+ZB_LANE_INLINE V optoReduction (V fast, V slow)
+{
+    return mulAdd (V (Opto::slowShare), slow, Opto::fastShare * fast);
+}
 
 inline double optoMemoryStep (double memory, double reduction, double invSampleRate)
 {
@@ -145,7 +172,12 @@ inline double optoMemoryStep (double memory, double reduction, double invSampleR
 
 // Peak and drive followers share an 80 ms decay.
 inline double followerDecay (double fs) { return 1.0 - 1.0 / (0.08 * fs); }
-inline double followPeak (double follower, double decay, double x) { return std::max (follower * decay, x); }
+template <typename V>
+ZB_LANE_INLINE V followPeak (V follower, V decay, V x)
+{
+    using std::max;
+    return max (follower * decay, x);
+}
 
 // Colour circuits, split around their sine: the argument, the shaping once the sine is known, and
 // the distortion estimate (a fraction) that feeds the indicator.
@@ -234,28 +266,33 @@ inline double faintShape (double argument, double sine, double previousSine)
 inline double faintDistortion (double peak) { return Faint::perPeak * std::min (Faint::peakCap, peak); }
 
 // Mix glide (one pole) and bypass ramp (linear, never passing its target).
-inline double glideMix (double smoothed, double mixPercent, double coeff)
+template <typename V>
+ZB_LANE_INLINE V glide (V smoothed, V target, V coeff)
 {
-    return smoothed + (mixPercent / 100.0 - smoothed) * coeff;
+    return smoothed + (target - smoothed) * coeff;
 }
 
-inline double rampBypass (double gain, bool on, double step)
+inline double glideMix (double smoothed, double mixPercent, double coeff) { return glide (smoothed, mixPercent / 100.0, coeff); }
+
+// Toward target by step, never passing it.
+template <typename V>
+ZB_LANE_INLINE V rampToward (V gain, V target, V step)
 {
-    const double target = on ? 1.0 : 0.0;
-    if (gain < target)
-        return std::min (target, gain + step);
-    if (gain > target)
-        return std::max (target, gain - step);
-    return gain;
+    using std::max, std::min;
+    return select (gain < target, min (target, gain + step), select (gain > target, max (target, gain - step), gain));
 }
+
+// The bypass gain goes to 1 while on, to 0 while off.
+inline double rampBypass (double gain, bool on, double step) { return rampToward (gain, on ? 1.0 : 0.0, step); }
 
 // The wet path is limited to +-kWetLimit before the output gain; `blend` is bypass gain times
 // smoothed mix, so 0 returns exactly the dry sample.
 constexpr double kWetLimit = 2.0;
 
-inline double mixOutput (double dry, double shaped, double outputGain, double blend)
+template <typename V>
+ZB_LANE_INLINE V mixOutput (V dry, V shaped, V outputGain, V blend)
 {
-    const double wet = outputGain * limit (shaped, kWetLimit);
+    const V wet = outputGain * limit (shaped, kWetLimit);
     return dry + blend * (wet - dry);
 }
 
