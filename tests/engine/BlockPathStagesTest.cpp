@@ -4,9 +4,9 @@
 
 #include "BlockPathBuilds.h"
 #include "UnitDriver.h"
-#include "engine/BlockPath.h"
+#include "engine/blockpath/BlockPath.h"
 #include "engine/Channel.h"
-#include "engine/ReleaseSeries.h"
+#include "engine/math/ReleaseSeries.h"
 #include "engine/SampleMath.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/ReleaseSeries.h"
+#include "engine/math/ReleaseSeries.h"
 #include "engine/SampleMath.h"
 
 #include <algorithm>

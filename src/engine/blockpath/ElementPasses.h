@@ -1,29 +1,64 @@
+#pragma once
+
+#include "engine/Channel.h"
+#include "engine/IsaNamespace.h"
+#include "engine/SampleMath.h"
+#include "engine/blockpath/Runs.h"
+#include "engine/math/Lanes.h"
+#include "engine/math/StagedLoops.h"
+#include "engine/math/VectorFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+
 // The element-wise passes of the block path: every sample of a run independent of the others.
-// Included by one source file per instruction set, inside its own unnamed namespace, after it has
-// defined the four-wide functions log2x4, exp4, exp10x4 and sin4, which replace the values of four
-// consecutive doubles in place, and the tests allBelow4 (v, bound) and allZero4 (v) of four. Arrays
-// hold kRunLength doubles; a pass may compute up to the next multiple of four past n.
+// Arrays hold kRunLength doubles; a pass may compute up to the next multiple of four past n.
+// Like every header of the block path, for its sources alone (one per instruction set): the code
+// is in that set's namespace and internal to the source.
+namespace zbs::blockpath
+{
+inline namespace ZB_ISA_NAMESPACE
+{
+namespace
+{
 
-using namespace zbs::sample;
-
-// Samples per run of the block path: long enough that each stage's loop spends little on setting
-// out and the block on filling and draining the pipeline of runs. 256 beat 128 by 2-4 % at host
-// blocks of 128 to 512 samples, and ran as fast at 64 and 1024, though the arrays one round works
-// on (about 40 KiB) then spill from the first-level cache into the second: the loops stream through
-// them in order.
-constexpr int kRunLength = 256;
+using zbs::sample::onePoleExponent;
+using zbs::sample::peakMagnitude;
+using zbs::sample::rmsPowerFloor;
+using zbs::sample::MultiplyByReciprocal;
+using zbs::sample::Curve;
+using zbs::sample::targetReductionOf;
+using zbs::sample::optoAttackTime;
+using zbs::sample::Dist3;
+using zbs::sample::dist2SineArgument;
+using zbs::sample::dist2Shape;
+using zbs::sample::faintSineArgument;
+using zbs::sample::faintShape;
+using zbs::sample::mixOutput;
+using zbs::lanes::Pair;
+using zbs::lanes::Wide;
+using zbs::lanes::sineSeries;
+using zbs::lanes::pair;
+using zbs::lanes::first;
+using zbs::lanes::second;
+using zbs::lanes::load;
+using zbs::lanes::store;
+using zbs::lanes::log2x4;
+using zbs::lanes::exp4;
+using zbs::lanes::exp10x4;
+using zbs::lanes::sin4;
+using zbs::lanes::allBelow4;
+using zbs::lanes::allZero4;
 
 constexpr double kTwentyOverLn10 = 8.6858896380650365530; // 20 / ln 10
 constexpr double kTenOverLn10 = 4.3429448190325182765;    // 10 / ln 10
 constexpr double kTwentyLog10Of2 = 6.0205999132796239042; // 20 log10 2
 constexpr double kTenLog10Of2 = 3.0102999566398119521;    // 10 log10 2
 
-int roundedUp (int n) { return (n + 3) & ~3; }
-
 // The level below which the static curve reduces nothing (both stages at or below the foot of
 // their knees), as a magnitude (peak) or a power (rms), with a margin of 1e-9 of the level, far
 // beyond any rounding of its logarithm.
-double quietLevel (const Curve& curve, bool rms)
+inline double quietLevel (const Curve& curve, bool rms)
 {
     double foot = curve.threshold - std::max (0.0, curve.knee) / 2.0;
     if (curve.secondStage)
@@ -82,7 +117,7 @@ struct LoudGroups
 // for the unit's curve: a group of four levels wholly below it is reduced by exactly 0 without its
 // logarithm and the curve (quiet passages and the samples around zero crossings, a large share of
 // all groups in music).
-void targetReductions (const Channel& unit, bool rms, double quiet, const double* detector, double* level, int n)
+inline void targetReductions (const Channel& unit, bool rms, double quiet, const double* detector, double* level, int n)
 {
     for (int i = 0; i < roundedUp (n); ++i)
         level[i] = rms ? rmsPowerFloor (detector[i]) : peakMagnitude (detector[i]);
@@ -105,7 +140,7 @@ void targetReductions (const Channel& unit, bool rms, double quiet, const double
 }
 
 // Whether every one of the n values lies in [low, high] (NaN does not).
-bool allWithin (const double* v, int n, double low, double high)
+inline bool allWithin (const double* v, int n, double low, double high)
 {
     int outside = 0;
     for (int i = 0; i < n; ++i)
@@ -115,7 +150,7 @@ bool allWithin (const double* v, int n, double low, double high)
 
 // Whether a and b hold the same n values: sixteen at a time without a branch, so that the
 // comparison vectorises and still stops soon where they differ.
-bool sameValues (const double* a, const double* b, int n)
+inline bool sameValues (const double* a, const double* b, int n)
 {
     for (int from = 0; from < n; from += 16)
     {
@@ -130,9 +165,8 @@ bool sameValues (const double* a, const double* b, int n)
 
 // std::max (peak, x[i]) over the n values (n a multiple of four) in turn, for a peak not below +0:
 // their order then cannot change the result, so that they are taken side by side.
-double peakOf (double peak, const double* x, int n)
+inline double peakOf (double peak, const double* x, int n)
 {
-    using zbs::lanes::Wide;
     Wide most (peak);
     for (int i = 0; i < n; i += Wide::kCount)
         most = max (most, Wide::load (x + i));
@@ -200,7 +234,7 @@ struct OptoAttack
 
 // The opto's level-dependent attack coefficient for each target reduction; groups of four targets
 // of 0 (mostly) take the one for a target of 0.
-void optoAttacks (const OptoAttack& coefficient, const double* target, double* attack, int n)
+inline void optoAttacks (const OptoAttack& coefficient, const double* target, double* attack, int n)
 {
     LoudGroups loud (target, attack, n, allZero4, coefficient.atRest);
     coefficient.coefficients (loud.values, loud.size());
@@ -208,7 +242,7 @@ void optoAttacks (const OptoAttack& coefficient, const double* target, double* a
 }
 
 // The gains 10^(-reduction/20) of a run.
-void gains (const double* reduction, double* gain, int n)
+inline void gains (const double* reduction, double* gain, int n)
 {
     const int end = roundedUp (n);
     // -R / 20 as -R * 0.05: at most one unit in the last place apart, and no division.
@@ -223,9 +257,8 @@ void gains (const double* reduction, double* gain, int n)
 // dist3SineArgument and dist3Shape, with its divisions as multiplications by the reciprocals (see
 // MultiplyByReciprocal). The argument never leaves [0, pi/2], not even for a number that is not one
 // (std::min then gives the bound), so the series alone gives its sine.
-void dist3Shapes (const double* audio, const double* reduction, const double* gain, double* y, double* shaped, int end)
+inline void dist3Shapes (const double* audio, const double* reduction, const double* gain, double* y, double* shaped, int end)
 {
-    using zbs::lanes::Wide;
     struct Argument
     {
         Wide z, argument, k;
@@ -242,7 +275,7 @@ void dist3Shapes (const double* audio, const double* reduction, const double* ga
         const Wide k = Dist3::base + Dist3::slope * min (Wide (Dist3::cap), Wide::load (reduction + i));
         return Argument { z, min (Wide (Dist3::quarterTurn), Dist3::quarterTurn * abs (z)), k };
     };
-    auto sineOf = [] (const Argument& a) { return Sine { a.z, zbs::lanes::sineSeries (a.argument), a.k }; };
+    auto sineOf = [] (const Argument& a) { return Sine { a.z, sineSeries (a.argument), a.k }; };
     auto shape = [&] (const Sine& s, int g) {
         // z > 0 ? sine : -sine, as the per-sample form has it also for a z that is not a number (its
         // argument is then the bound, and the shaped sample a finite one that the filters carry on).
@@ -256,8 +289,8 @@ void dist3Shapes (const double* audio, const double* reduction, const double* ga
 // y = audio * gain, the gain of the reduction (see gains); shaped = the colour circuit's output
 // before its filters (the finished colour of the faint blend). Carries the unit's previous sine
 // through.
-void colourShapes (Channel& unit, const double* audio, const double* reduction, const double* gain, double* y, double* shaped,
-                   int n)
+inline void colourShapes (Channel& unit, const double* audio, const double* reduction, const double* gain, double* y, double* shaped,
+                          int n)
 {
     const int end = roundedUp (n);
     if (unit.settings.dist3())
@@ -293,7 +326,6 @@ void colourShapes (Channel& unit, const double* audio, const double* reduction, 
 template <typename Sample>
 void mixOutputs (const Channel& unit, const double* shaped, const double* blend, Sample* stream, int n)
 {
-    using namespace zbs::lanes;
     const Pair outputGain (unit.outputGain);
     for (int i = 0; i < n; i += 2)
     {
@@ -305,3 +337,7 @@ void mixOutputs (const Channel& unit, const double* shaped, const double* blend,
             stream[i + 1] = (Sample) second (out);
     }
 }
+
+} // namespace
+} // namespace ZB_ISA_NAMESPACE
+} // namespace zbs::blockpath
