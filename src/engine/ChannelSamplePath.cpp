@@ -1,5 +1,10 @@
 #include "engine/Channel.h"
-#include "engine/SampleMath.h"
+#include "engine/math/OnePole.h"
+#include "engine/stages/Ballistics.h"
+#include "engine/stages/Colour.h"
+#include "engine/stages/Detector.h"
+#include "engine/stages/OutputMix.h"
+#include "engine/stages/StaticCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,10 +65,9 @@ double Channel::followTarget (double target)
 // Attack by the precomputed coefficient; the release speeds up as the reduction deepens.
 double Channel::followStandard (double target)
 {
-    if (target > grDb)
-        grDb = follow (grDb, target, attackCoeff);
-    else
-        grDb = follow (grDb, target, releaseCoefficient (releaseShape (settings), grDb, releaseTime, sampleRate));
+    grDb = standardStep (grDb, target, attackCoeff, [this, target] {
+        return follow (grDb, target, releaseCoefficient (releaseShape (settings), grDb, releaseTime, sampleRate));
+    });
     return grDb;
 }
 
@@ -74,18 +78,9 @@ double Channel::followOpto (double target)
     const double fs = sampleRate;
     const double rel = settings.release;
     const double attack = onePole (optoAttackTime (target, attackTime), fs);
-
-    if (target > optoFast)
-        optoFast = follow (optoFast, target, attack);
-    else
-        optoFast = follow (optoFast, target, onePole (optoFastReleaseTime (rel), fs));
-
-    if (target > optoSlow)
-        optoSlow = follow (optoSlow, target, attack);
-    else
-        optoSlow = follow (optoSlow, target, onePole (optoSlowReleaseTime (optoSlowReleaseScale (rel), optoMemory), fs));
-
-    const double reduction = optoReduction (optoFast, optoSlow);
+    const double reduction = optoStep (optoFast, optoSlow, target, attack, onePole (optoFastReleaseTime (rel), fs), [&] {
+        return onePole (optoSlowReleaseTime (optoSlowReleaseScale (rel), optoMemory), fs);
+    });
     optoMemory = optoMemoryStep (optoMemory, reduction, invSampleRate);
     return reduction;
 }
@@ -131,10 +126,9 @@ double Channel::shape (double y, double reduction)
 
 double Channel::mixOut (double shaped, double reduction)
 {
-    mixSmoothed = glideMix (mixSmoothed, (double) settings.mix, mixCoeff);
-    bypassGain = rampBypass (bypassGain, settings.on, bypassStep);
-
-    const double out = mixOutput (dryIn, shaped, outputGain, bypassGain * mixSmoothed);
+    const double blend = glideStep (mixSmoothed, bypassGain, (double) settings.mix / 100.0, mixCoeff, settings.on ? 1.0 : 0.0,
+                                    bypassStep);
+    const double out = mixOutput (dryIn, shaped, outputGain, blend);
 
     grPeak = std::max (grPeak, settings.on ? reduction : 0.0);
     return out;

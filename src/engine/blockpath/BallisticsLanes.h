@@ -1,12 +1,13 @@
 #pragma once
 
 #include "engine/IsaNamespace.h"
-#include "engine/SampleMath.h"
 #include "engine/blockpath/LaneFilters.h"
 #include "engine/blockpath/LaneUnits.h"
 #include "engine/blockpath/ReleaseLanes.h"
 #include "engine/blockpath/Runs.h"
 #include "engine/math/Lanes.h"
+#include "engine/math/OnePole.h"
+#include "engine/stages/Ballistics.h"
 
 // The ballistics stage over the block path's lanes: the standard and opto envelopes of both units.
 // Like every header of the block path, for its sources alone (one per instruction set): the code
@@ -19,10 +20,10 @@ namespace
 {
 
 using zbs::sample::onePole;
-using zbs::sample::follow;
+using zbs::sample::standardStep;
 using zbs::sample::optoFastReleaseTime;
 using zbs::sample::Opto;
-using zbs::sample::optoReduction;
+using zbs::sample::optoStep;
 using zbs::lanes::Pair;
 using zbs::lanes::Choice;
 using zbs::lanes::load;
@@ -122,9 +123,7 @@ ZB_LANE_INLINE void followStep (const BallisticsConfig& k, BallisticsState& s, c
         // In the anchor's frame (see releaseStep); the attack is the same one-pole step there.
         const Pair u = target - standard.anchor;
         const Pair t = s.grOffset;
-        const Pair::Mask attacking = u > t;
-        const Pair attacked = follow (t, u, k.attackCoeff);
-        const Pair next = attacking.all() ? attacked : select (attacking, attacked, standard.releaseStep (t, u));
+        const Pair next = standardStep (t, u, k.attackCoeff, [&] { return standard.releaseStep (t, u); });
         s.grOffset = kind == Follow::mixed ? select (k.opto.lanes, t, next) : next;
         reduction = standard.anchor + s.grOffset;
     }
@@ -132,11 +131,8 @@ ZB_LANE_INLINE void followStep (const BallisticsConfig& k, BallisticsState& s, c
     if (kind != Follow::standard)
     {
         const Pair attack = load (r.a.attack, r.b.attack, i);
-        const Pair fast = follow (s.fast, target, select (target > s.fast, attack, k.fastRelease));
-        const Pair::Mask slowAttacking = target > s.slow;
-        const Pair slowCoeff = slowAttacking.all() ? attack : select (slowAttacking, attack, slow.atOffset (s.memoryOffset));
-        const Pair slowNext = follow (s.slow, target, slowCoeff);
-        const Pair opto = optoReduction (fast, slowNext);
+        Pair fast = s.fast, slowNext = s.slow;
+        const Pair opto = optoStep (fast, slowNext, target, attack, k.fastRelease, [&] { return slow.atOffset (s.memoryOffset); });
 
         // Charges above 2 dB, discharges below; mostly the same way for long.
         const Pair charged = mulAdd (s.memoryOffset, steps.chargeSlope, steps.chargeOffset);

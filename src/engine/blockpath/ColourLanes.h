@@ -1,12 +1,13 @@
 #pragma once
 
 #include "engine/IsaNamespace.h"
-#include "engine/SampleMath.h"
 #include "engine/blockpath/LaneFilters.h"
 #include "engine/blockpath/LaneUnits.h"
 #include "engine/blockpath/Runs.h"
 #include "engine/math/Lanes.h"
 #include "engine/math/StagedLoops.h"
+#include "engine/stages/Colour.h"
+#include "engine/stages/OutputMix.h"
 
 #include <type_traits>
 
@@ -27,7 +28,7 @@ using zbs::sample::Dist3;
 using zbs::sample::Dist2;
 using zbs::sample::Faint;
 using zbs::sample::glide;
-using zbs::sample::rampToward;
+using zbs::sample::glideStep;
 using zbs::lanes::Pair;
 using zbs::lanes::Choice;
 using zbs::lanes::Section;
@@ -116,9 +117,7 @@ ZB_LANE_INLINE void colour (const ColourConfig& k, ColourState& s, RunPair r, in
 
     if constexpr (gliding)
     {
-        s.mix = glide (s.mix, k.mixTarget, k.mixCoeff);
-        s.bypass = rampToward (s.bypass, k.on, k.bypassStep); // to 1 while on, to 0 while off
-        store (s.bypass * s.mix, r.a.blend, r.b.blend, i);
+        store (glideStep (s.mix, s.bypass, k.mixTarget, k.mixCoeff, k.on, k.bypassStep), r.a.blend, r.b.blend, i);
     }
 }
 

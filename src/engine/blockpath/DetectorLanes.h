@@ -1,13 +1,13 @@
 #pragma once
 
 #include "engine/IsaNamespace.h"
-#include "engine/SampleMath.h"
 #include "engine/UnitBlock.h"
 #include "engine/blockpath/LaneFilters.h"
 #include "engine/blockpath/LaneUnits.h"
 #include "engine/blockpath/Runs.h"
 #include "engine/math/Lanes.h"
 #include "engine/math/StagedLoops.h"
+#include "engine/stages/Detector.h"
 
 #include <cstddef>
 

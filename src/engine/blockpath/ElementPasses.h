@@ -2,11 +2,16 @@
 
 #include "engine/Channel.h"
 #include "engine/IsaNamespace.h"
-#include "engine/SampleMath.h"
 #include "engine/blockpath/Runs.h"
 #include "engine/math/Lanes.h"
+#include "engine/math/OnePole.h"
 #include "engine/math/StagedLoops.h"
 #include "engine/math/VectorFunctions.h"
+#include "engine/stages/Ballistics.h"
+#include "engine/stages/Colour.h"
+#include "engine/stages/Detector.h"
+#include "engine/stages/OutputMix.h"
+#include "engine/stages/StaticCurve.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,11 @@
 
 #include "engine/Channel.h"
 #include "engine/IsaNamespace.h"
-#include "engine/SampleMath.h"
 #include "engine/blockpath/ElementPasses.h"
 #include "engine/blockpath/LaneFilters.h"
 #include "engine/math/ReleaseSeries.h"
+#include "engine/stages/Ballistics.h"
+#include "engine/stages/StaticCurve.h"
 
 #include <type_traits>
 

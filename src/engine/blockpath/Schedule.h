@@ -2,7 +2,6 @@
 
 #include "engine/Channel.h"
 #include "engine/IsaNamespace.h"
-#include "engine/SampleMath.h"
 #include "engine/UnitBlock.h"
 #include "engine/blockpath/BallisticsLanes.h"
 #include "engine/blockpath/ColourLanes.h"
@@ -14,6 +13,7 @@
 #include "engine/blockpath/Runs.h"
 #include "engine/math/Lanes.h"
 #include "engine/oversampling/HalfBandCascade.h"
+#include "engine/stages/OutputMix.h"
 
 #include <algorithm>
 #include <cstddef>
