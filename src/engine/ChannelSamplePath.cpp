@@ -85,13 +85,12 @@ double Channel::followOpto (double target)
     return reduction;
 }
 
-// Shapes the gain-reduced sample; distortion receives the estimated distortion as a fraction.
-double Channel::colour (double y, double reduction, double& distortion)
+// Shapes the gain-reduced sample.
+double Channel::colour (double y, double reduction)
 {
     if (settings.dist3())
     {
         const double w = dist3Shape (y, reduction, std::sin (dist3SineArgument (y)));
-        distortion = dist3Distortion (peakFollower, reduction);
         return lowBump.process (colourLowPass.process (dcBlocker.process (w)));
     }
 
@@ -101,7 +100,6 @@ double Channel::colour (double y, double reduction, double& distortion)
         const double s = std::sin (m);
         const double w = dist2Shape (m, s, prevSine);
         prevSine = s;
-        distortion = dist2Distortion (peakFollower, reduction);
         return lowBump.process (colourLowPass.process (dcBlocker.process (w)));
     }
 
@@ -109,19 +107,24 @@ double Channel::colour (double y, double reduction, double& distortion)
     const double s = std::sin (u);
     const double v = faintShape (u, s, prevSine);
     prevSine = s;
-    distortion = faintDistortion (peakFollower);
     return v;
+}
+
+// The colour circuit's distortion estimate, as a fraction, for the peak follower's value.
+double Channel::distortion (double peak, double reduction) const
+{
+    if (settings.dist3())
+        return dist3Distortion (peak, reduction);
+    if (settings.dist2())
+        return dist2Distortion (peak, reduction);
+    return faintDistortion (peak);
 }
 
 double Channel::shape (double y, double reduction)
 {
-    const double decay = followerDecay (sampleRate);
-    peakFollower = followPeak (peakFollower, decay, std::abs (y));
-
-    double distortion = 0.0;
-    const double v = colour (y, reduction, distortion);
-    driveFollower = followPeak (driveFollower, decay, distortion);
-    return v;
+    followPeakAndDrive (peakFollower, driveFollower, followerDecay (sampleRate), std::abs (y),
+                        [this, reduction] (double peak) { return distortion (peak, reduction); });
+    return colour (y, reduction);
 }
 
 double Channel::mixOut (double shaped, double reduction)

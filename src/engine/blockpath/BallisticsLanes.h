@@ -113,7 +113,7 @@ struct MemorySteps
 // Ballistics of both lanes for index i of their run.
 template <Follow kind>
 ZB_LANE_INLINE void followStep (const BallisticsConfig& k, BallisticsState& s, const StandardRelease& standard, const OptoRelease& slow,
-                            const MemorySteps& steps, RunPair r, int i)
+                                const MemorySteps& steps, RunPair r, int i)
 {
     const Pair target = load (r.a.level, r.b.level, i);
     Pair reduction;

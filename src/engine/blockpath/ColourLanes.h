@@ -23,7 +23,7 @@ namespace
 {
 
 using zbs::sample::followerDecay;
-using zbs::sample::followPeak;
+using zbs::sample::followPeakAndDrive;
 using zbs::sample::Dist3;
 using zbs::sample::Dist2;
 using zbs::sample::Faint;
@@ -100,25 +100,22 @@ struct ColourState
 template <bool faint, bool gliding>
 ZB_LANE_INLINE void colour (const ColourConfig& k, ColourState& s, RunPair r, int i)
 {
-    s.peak = followPeak (s.peak, k.decay, abs (load (r.a.y, r.b.y, i)));
-    Pair distortion;
-    if constexpr (faint) // alpha and k1 are 0, scale is 1: the terms that remain, as faintDistortion
-        distortion = k.halfK0 * min (k.cap, s.peak);
-    else
-    {
-        const Pair p = min (k.cap, k.scale * s.peak);
-        // It only lights the indicator: as p (alpha p + k / 2), within a few units in the last place
-        // of the per-sample form, in three steps fewer.
-        static_assert (Dist2::cap == Dist3::cap, "one cap on the reduction for both circuits' amounts");
-        const Pair halfAmount = mulAdd (k.halfK1, min (Pair (Dist3::cap), load (r.a.reduction, r.b.reduction, i)), k.halfK0);
-        distortion = p * mulAdd (k.alpha, p, halfAmount);
-    }
-    s.drive = followPeak (s.drive, k.decay, distortion);
+    followPeakAndDrive (s.peak, s.drive, k.decay, abs (load (r.a.y, r.b.y, i)), [&] (Pair peak) {
+        if constexpr (faint) // alpha and k1 are 0, scale is 1: the terms that remain, as faintDistortion
+            return k.halfK0 * min (k.cap, peak);
+        else
+        {
+            const Pair p = min (k.cap, k.scale * peak);
+            // It only lights the indicator: as p (alpha p + k / 2), within a few units in the last
+            // place of the per-sample form, in three steps fewer.
+            static_assert (Dist2::cap == Dist3::cap, "one cap on the reduction for both circuits' amounts");
+            const Pair halfAmount = mulAdd (k.halfK1, min (Pair (Dist3::cap), load (r.a.reduction, r.b.reduction, i)), k.halfK0);
+            return p * mulAdd (k.alpha, p, halfAmount);
+        }
+    });
 
     if constexpr (gliding)
-    {
         store (glideStep (s.mix, s.bypass, k.mixTarget, k.mixCoeff, k.on, k.bypassStep), r.a.blend, r.b.blend, i);
-    }
 }
 
 // Calls f with the faint and gliding flags of colour as constants: the colour stage's loops carry

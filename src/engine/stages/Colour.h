@@ -23,6 +23,15 @@ ZB_LANE_INLINE V followPeak (V follower, V decay, V x)
     return max (follower * decay, x);
 }
 
+// The peak follower one step on the sample's magnitude, then the drive follower on the distortion
+// estimate that estimate (peak) gives for the new peak.
+template <typename V, typename Estimate>
+ZB_LANE_INLINE void followPeakAndDrive (V& peak, V& drive, V decay, V magnitude, Estimate estimate)
+{
+    peak = followPeak (peak, decay, magnitude);
+    drive = followPeak (drive, decay, estimate (peak));
+}
+
 // Colour circuits, split around their sine: the argument, the shaping once the sine is known, and
 // the distortion estimate (a fraction) that feeds the indicator.
 
