@@ -38,15 +38,8 @@ double Channel::levelDb (double value) const
 
 double Channel::detected (double link)
 {
-    double d = detectorIn;
-    if (settings.linked())
-        d = linkedMean (link, d);
-    if (settings.rmsDetection())
-    {
-        rmsPower = rmsStep (rmsPower, d, rmsCoefficient (attackTime, sampleRate));
-        return rmsPower;
-    }
-    return d;
+    const bool rms = settings.rmsDetection();
+    return detectorValue (rmsPower, detectorIn, link, settings.linked(), rms, rms ? rmsCoefficient (attackTime, sampleRate) : 0.0);
 }
 
 double Channel::audioPath()

@@ -21,8 +21,8 @@ inline namespace ZB_ISA_NAMESPACE
 namespace
 {
 
-using zbs::sample::rmsStep;
-using zbs::sample::linkedMean;
+using zbs::sample::Nowhere;
+using zbs::sample::detectorValue;
 using zbs::sample::rmsCoefficient;
 using zbs::lanes::Pair;
 using zbs::lanes::Choice;
@@ -168,24 +168,25 @@ ZB_LANE_INLINE void detect (const DetectorConfig& k, DetectorState& s, DetectorF
         store (filterWhere<false> (k.audioOn, k.audio2, s.audio2, audio), r.a.audio, r.b.audio, i);
     }
 
-    Pair d = s.detected;
-    if constexpr (link != Link::off)
-    {
-        Pair from = 0.0;
-        if constexpr (link == Link::otherUnit)
-            from = swapped (s.detected);
-        else if constexpr (link == Link::sidechain)
-            from = pair ((double) in.linkLeft[at], (double) in.linkRight[at]);
-        d = select (k.linked.lanes, linkedMean (from, s.detected), s.detected);
-    }
-
-    if constexpr (! rms)
-    {
-        store (d, r.a.level, r.b.level, i);
-        return;
-    }
-    s.power = select (k.rms.lanes, rmsStep (s.power, d, k.rmsCoeff), s.power);
-    store (select (k.rms.lanes, s.power, d), r.a.level, r.b.level, i);
+    // What a linked detector adds, and which lanes link and average, by the choices fixed for the block.
+    Pair from = 0.0;
+    if constexpr (link == Link::otherUnit)
+        from = swapped (s.detected);
+    else if constexpr (link == Link::sidechain)
+        from = pair ((double) in.linkLeft[at], (double) in.linkRight[at]);
+    const auto linked = [&] {
+        if constexpr (link == Link::off)
+            return Nowhere {};
+        else
+            return k.linked.lanes;
+    }();
+    const auto averaged = [&] {
+        if constexpr (rms)
+            return k.rms.lanes;
+        else
+            return Nowhere {};
+    }();
+    store (detectorValue (s.power, s.detected, from, linked, averaged, k.rmsCoeff), r.a.level, r.b.level, i);
 }
 
 // The detector of both lanes over the n samples of a run from `start` in the stream; `plain`:

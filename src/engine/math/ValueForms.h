@@ -17,6 +17,18 @@ inline namespace ZB_ISA_NAMESPACE
 inline double mulAdd (double a, double b, double c) { return a * b + c; }
 inline double select (bool where, double a, double b) { return where ? a : b; }
 
+// A choice known to hold nowhere when the code is compiled: select gives its second value, with no
+// test and nothing computed for the first.
+struct Nowhere
+{
+};
+
+template <typename V>
+ZB_LANE_INLINE V select (Nowhere, V, V b)
+{
+    return b;
+}
+
 // a where `where` holds, elsewhere the value otherwise() gives: computed only where it is needed,
 // for a double when `where` fails, over lanes when it fails in any lane.
 template <typename Otherwise>

@@ -2,6 +2,7 @@
 
 #include "engine/IsaNamespace.h"
 #include "engine/math/OnePole.h"
+#include "engine/math/ValueForms.h"
 
 #include <cmath>
 
@@ -30,6 +31,17 @@ ZB_LANE_INLINE V linkedMean (V link, V d)
 }
 // The mean square's smoother: the attack time plus 4 ms.
 inline double rmsCoefficient (double attackTime, double fs) { return onePole (attackTime + 0.004, fs); }
+
+// The detector's value for the static curve from its signal d: the mean with the link input where
+// `linked` holds, and where `rms` holds the running mean square of that (power, carried from sample
+// to sample).
+template <typename V, typename Linked, typename Rms>
+ZB_LANE_INLINE V detectorValue (V& power, V d, V link, Linked linked, Rms rms, V rmsCoeff)
+{
+    const V value = select (linked, linkedMean (link, d), d);
+    power = select (rms, rmsStep (power, value, rmsCoeff), power);
+    return select (rms, power, value);
+}
 
 } // namespace ZB_ISA_NAMESPACE
 } // namespace zbs::sample
