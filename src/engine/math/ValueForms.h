@@ -17,8 +17,8 @@ inline namespace ZB_ISA_NAMESPACE
 inline double mulAdd (double a, double b, double c) { return a * b + c; }
 inline double select (bool where, double a, double b) { return where ? a : b; }
 
-// A choice known to hold nowhere when the code is compiled: select gives its second value, with no
-// test and nothing computed for the first.
+// A choice known to hold nowhere when the code is compiled: select gives its second value without a
+// test, and the compiler leaves out what only the first needed.
 struct Nowhere
 {
 };
