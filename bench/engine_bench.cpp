@@ -3,7 +3,7 @@
 // per-sample path (pre and post), and the block path for one unit and for a linked stereo pair.
 // Run it alone on a quiet machine, and compare runs made one after the other.
 
-#include "engine/BlockPath.h"
+#include "engine/blockpath/BlockPath.h"
 #include "engine/Channel.h"
 #include "engine/UnitBlock.h"
 

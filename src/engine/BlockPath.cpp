@@ -1,4 +1,4 @@
-#include "engine/BlockPath.h"
+#include "engine/blockpath/BlockPath.h"
 #include "engine/UnitRest.h"
 
 #include <type_traits>

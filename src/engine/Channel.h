@@ -135,7 +135,8 @@ struct Channel
 private:
     double followStandard (double target);
     double followOpto (double target);
-    double colour (double y, double reduction, double& distortion);
+    double colour (double y, double reduction);
+    double distortion (double peak, double reduction) const;
 };
 
 } // namespace zbs

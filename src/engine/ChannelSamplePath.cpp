@@ -1,5 +1,10 @@
 #include "engine/Channel.h"
-#include "engine/SampleMath.h"
+#include "engine/math/OnePole.h"
+#include "engine/stages/Ballistics.h"
+#include "engine/stages/Colour.h"
+#include "engine/stages/Detector.h"
+#include "engine/stages/OutputMix.h"
+#include "engine/stages/StaticCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,15 +38,8 @@ double Channel::levelDb (double value) const
 
 double Channel::detected (double link)
 {
-    double d = detectorIn;
-    if (settings.linked())
-        d = (link + d) / 2.0;
-    if (settings.rmsDetection())
-    {
-        rmsPower = rmsStep (rmsPower, d, rmsCoefficient (attackTime, sampleRate));
-        return rmsPower;
-    }
-    return d;
+    const bool rms = settings.rmsDetection();
+    return detectorValue (rmsPower, detectorIn, link, settings.linked(), rms, rms ? rmsCoefficient (attackTime, sampleRate) : 0.0);
 }
 
 double Channel::audioPath()
@@ -60,10 +58,9 @@ double Channel::followTarget (double target)
 // Attack by the precomputed coefficient; the release speeds up as the reduction deepens.
 double Channel::followStandard (double target)
 {
-    if (target > grDb)
-        grDb = follow (grDb, target, attackCoeff);
-    else
-        grDb = follow (grDb, target, releaseCoefficient (releaseShape (settings), grDb, releaseTime, sampleRate));
+    grDb = standardStep (grDb, target, attackCoeff, [this, target] {
+        return follow (grDb, target, releaseCoefficient (releaseShape (settings), grDb, releaseTime, sampleRate));
+    });
     return grDb;
 }
 
@@ -74,29 +71,19 @@ double Channel::followOpto (double target)
     const double fs = sampleRate;
     const double rel = settings.release;
     const double attack = onePole (optoAttackTime (target, attackTime), fs);
-
-    if (target > optoFast)
-        optoFast = follow (optoFast, target, attack);
-    else
-        optoFast = follow (optoFast, target, onePole (optoFastReleaseTime (rel), fs));
-
-    if (target > optoSlow)
-        optoSlow = follow (optoSlow, target, attack);
-    else
-        optoSlow = follow (optoSlow, target, onePole (optoSlowReleaseTime (optoSlowReleaseScale (rel), optoMemory), fs));
-
-    const double reduction = optoReduction (optoFast, optoSlow);
+    const double reduction = optoStep (optoFast, optoSlow, target, attack, onePole (optoFastReleaseTime (rel), fs), [&] {
+        return onePole (optoSlowReleaseTime (optoSlowReleaseScale (rel), optoMemory), fs);
+    });
     optoMemory = optoMemoryStep (optoMemory, reduction, invSampleRate);
     return reduction;
 }
 
-// Shapes the gain-reduced sample; distortion receives the estimated distortion as a fraction.
-double Channel::colour (double y, double reduction, double& distortion)
+// Shapes the gain-reduced sample.
+double Channel::colour (double y, double reduction)
 {
     if (settings.dist3())
     {
         const double w = dist3Shape (y, reduction, std::sin (dist3SineArgument (y)));
-        distortion = dist3Distortion (peakFollower, reduction);
         return lowBump.process (colourLowPass.process (dcBlocker.process (w)));
     }
 
@@ -106,7 +93,6 @@ double Channel::colour (double y, double reduction, double& distortion)
         const double s = std::sin (m);
         const double w = dist2Shape (m, s, prevSine);
         prevSine = s;
-        distortion = dist2Distortion (peakFollower, reduction);
         return lowBump.process (colourLowPass.process (dcBlocker.process (w)));
     }
 
@@ -114,27 +100,31 @@ double Channel::colour (double y, double reduction, double& distortion)
     const double s = std::sin (u);
     const double v = faintShape (u, s, prevSine);
     prevSine = s;
-    distortion = faintDistortion (peakFollower);
     return v;
+}
+
+// The colour circuit's distortion estimate, as a fraction, for the peak follower's value.
+double Channel::distortion (double peak, double reduction) const
+{
+    if (settings.dist3())
+        return dist3Distortion (peak, reduction);
+    if (settings.dist2())
+        return dist2Distortion (peak, reduction);
+    return faintDistortion (peak);
 }
 
 double Channel::shape (double y, double reduction)
 {
-    const double decay = followerDecay (sampleRate);
-    peakFollower = followPeak (peakFollower, decay, std::abs (y));
-
-    double distortion = 0.0;
-    const double v = colour (y, reduction, distortion);
-    driveFollower = followPeak (driveFollower, decay, distortion);
-    return v;
+    followPeakAndDrive (peakFollower, driveFollower, followerDecay (sampleRate), std::abs (y),
+                        [this, reduction] (double peak) { return distortion (peak, reduction); });
+    return colour (y, reduction);
 }
 
 double Channel::mixOut (double shaped, double reduction)
 {
-    mixSmoothed = glideMix (mixSmoothed, (double) settings.mix, mixCoeff);
-    bypassGain = rampBypass (bypassGain, settings.on, bypassStep);
-
-    const double out = mixOutput (dryIn, shaped, outputGain, bypassGain * mixSmoothed);
+    const double blend = glideStep (mixSmoothed, bypassGain, (double) settings.mix / 100.0, mixCoeff, settings.on ? 1.0 : 0.0,
+                                    bypassStep);
+    const double out = mixOutput (dryIn, shaped, outputGain, blend);
 
     grPeak = std::max (grPeak, settings.on ? reduction : 0.0);
     return out;

@@ -37,6 +37,8 @@ constexpr RatioCurve kRatioCurves[] = {
     { -15.0, 0.5, 0.0, 1000.0, false, 0.0, 0.0, 1.0, 0.8, -2.0 },    // "Nuke"
 };
 
+static_assert (std::size (kRatioCurves) == (size_t) RatioPosition::nuke + 1, "a curve for every ratio position");
+
 // An unknown position is no compression at all.
 const RatioCurve& curveFor (int ratioIndex)
 {

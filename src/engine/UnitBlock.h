@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Channel.h"
-#include "engine/HalfBandCascade.h"
+#include "engine/oversampling/HalfBandCascade.h"
 
 #include <cstddef>
 

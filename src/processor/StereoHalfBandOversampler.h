@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HalfBandCascade.h"
+#include "engine/oversampling/HalfBandCascade.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BlockPath.h"
+#include "engine/blockpath/BlockPath.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,11 @@
 
 #include "BlockPathBuilds.h"
 #include "UnitDriver.h"
-#include "engine/BlockPath.h"
 #include "engine/Channel.h"
-#include "engine/ReleaseSeries.h"
-#include "engine/SampleMath.h"
+#include "engine/blockpath/BlockPath.h"
+#include "engine/math/ReleaseSeries.h"
+#include "engine/stages/Ballistics.h"
+#include "engine/stages/StaticCurve.h"
 
 #include <gtest/gtest.h>
 

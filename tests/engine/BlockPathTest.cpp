@@ -3,7 +3,7 @@
 
 #include "BlockPathBuilds.h"
 #include "UnitDriver.h"
-#include "engine/BlockPath.h"
+#include "engine/blockpath/BlockPath.h"
 #include "engine/UnitBlock.h"
 
 #include <gtest/gtest.h>

@@ -1,29 +1,69 @@
+#pragma once
+
+#include "engine/Channel.h"
+#include "engine/IsaNamespace.h"
+#include "engine/blockpath/Runs.h"
+#include "engine/math/Lanes.h"
+#include "engine/math/OnePole.h"
+#include "engine/math/StagedLoops.h"
+#include "engine/math/VectorFunctions.h"
+#include "engine/stages/Ballistics.h"
+#include "engine/stages/Colour.h"
+#include "engine/stages/Detector.h"
+#include "engine/stages/OutputMix.h"
+#include "engine/stages/StaticCurve.h"
+
+#include <algorithm>
+#include <cmath>
+
 // The element-wise passes of the block path: every sample of a run independent of the others.
-// Included by one source file per instruction set, inside its own unnamed namespace, after it has
-// defined the four-wide functions log2x4, exp4, exp10x4 and sin4, which replace the values of four
-// consecutive doubles in place, and the tests allBelow4 (v, bound) and allZero4 (v) of four. Arrays
-// hold kRunLength doubles; a pass may compute up to the next multiple of four past n.
+// Arrays hold kRunLength doubles; a pass may compute up to the next multiple of four past n.
+// Like every header of the block path, for its sources alone (one per instruction set): the code
+// is in that set's namespace and internal to the source.
+namespace zbs::blockpath
+{
+inline namespace ZB_ISA_NAMESPACE
+{
+namespace
+{
 
-using namespace zbs::sample;
-
-// Samples per run of the block path: long enough that each stage's loop spends little on setting
-// out and the block on filling and draining the pipeline of runs. 256 beat 128 by 2-4 % at host
-// blocks of 128 to 512 samples, and ran as fast at 64 and 1024, though the arrays one round works
-// on (about 40 KiB) then spill from the first-level cache into the second: the loops stream through
-// them in order.
-constexpr int kRunLength = 256;
+using zbs::sample::onePoleExponent;
+using zbs::sample::peakMagnitude;
+using zbs::sample::rmsPowerFloor;
+using zbs::sample::MultiplyByReciprocal;
+using zbs::sample::Curve;
+using zbs::sample::targetReductionOf;
+using zbs::sample::optoAttackTime;
+using zbs::sample::Dist3;
+using zbs::sample::dist2SineArgument;
+using zbs::sample::dist2Shape;
+using zbs::sample::faintSineArgument;
+using zbs::sample::faintShape;
+using zbs::sample::mixOutput;
+using zbs::lanes::Pair;
+using zbs::lanes::Wide;
+using zbs::lanes::sineSeries;
+using zbs::lanes::pair;
+using zbs::lanes::first;
+using zbs::lanes::second;
+using zbs::lanes::load;
+using zbs::lanes::store;
+using zbs::lanes::log2x4;
+using zbs::lanes::exp4;
+using zbs::lanes::exp10x4;
+using zbs::lanes::sin4;
+using zbs::lanes::allBelow4;
+using zbs::lanes::allZero4;
 
 constexpr double kTwentyOverLn10 = 8.6858896380650365530; // 20 / ln 10
 constexpr double kTenOverLn10 = 4.3429448190325182765;    // 10 / ln 10
 constexpr double kTwentyLog10Of2 = 6.0205999132796239042; // 20 log10 2
 constexpr double kTenLog10Of2 = 3.0102999566398119521;    // 10 log10 2
 
-int roundedUp (int n) { return (n + 3) & ~3; }
-
 // The level below which the static curve reduces nothing (both stages at or below the foot of
 // their knees), as a magnitude (peak) or a power (rms), with a margin of 1e-9 of the level, far
 // beyond any rounding of its logarithm.
-double quietLevel (const Curve& curve, bool rms)
+inline double quietLevel (const Curve& curve, bool rms)
 {
     double foot = curve.threshold - std::max (0.0, curve.knee) / 2.0;
     if (curve.secondStage)
@@ -82,7 +122,7 @@ struct LoudGroups
 // for the unit's curve: a group of four levels wholly below it is reduced by exactly 0 without its
 // logarithm and the curve (quiet passages and the samples around zero crossings, a large share of
 // all groups in music).
-void targetReductions (const Channel& unit, bool rms, double quiet, const double* detector, double* level, int n)
+inline void targetReductions (const Channel& unit, bool rms, double quiet, const double* detector, double* level, int n)
 {
     for (int i = 0; i < roundedUp (n); ++i)
         level[i] = rms ? rmsPowerFloor (detector[i]) : peakMagnitude (detector[i]);
@@ -105,7 +145,7 @@ void targetReductions (const Channel& unit, bool rms, double quiet, const double
 }
 
 // Whether every one of the n values lies in [low, high] (NaN does not).
-bool allWithin (const double* v, int n, double low, double high)
+inline bool allWithin (const double* v, int n, double low, double high)
 {
     int outside = 0;
     for (int i = 0; i < n; ++i)
@@ -115,7 +155,7 @@ bool allWithin (const double* v, int n, double low, double high)
 
 // Whether a and b hold the same n values: sixteen at a time without a branch, so that the
 // comparison vectorises and still stops soon where they differ.
-bool sameValues (const double* a, const double* b, int n)
+inline bool sameValues (const double* a, const double* b, int n)
 {
     for (int from = 0; from < n; from += 16)
     {
@@ -130,14 +170,13 @@ bool sameValues (const double* a, const double* b, int n)
 
 // std::max (peak, x[i]) over the n values (n a multiple of four) in turn, for a peak not below +0:
 // their order then cannot change the result, so that they are taken side by side.
-double peakOf (double peak, const double* x, int n)
+inline double peakOf (double peak, const double* x, int n)
 {
-    using namespace zbs::lanes;
-    Wide most = wideOf (peak);
-    for (int i = 0; i < n; i += kWideLanes)
-        most = stdMax (most, loadWide (x + i));
-    double lanes[kWideLanes];
-    storeWide (most, lanes);
+    Wide most (peak);
+    for (int i = 0; i < n; i += Wide::kCount)
+        most = max (most, Wide::load (x + i));
+    double lanes[Wide::kCount];
+    most.store (lanes);
     for (double v : lanes)
         peak = std::max (peak, v);
     return peak;
@@ -200,7 +239,7 @@ struct OptoAttack
 
 // The opto's level-dependent attack coefficient for each target reduction; groups of four targets
 // of 0 (mostly) take the one for a target of 0.
-void optoAttacks (const OptoAttack& coefficient, const double* target, double* attack, int n)
+inline void optoAttacks (const OptoAttack& coefficient, const double* target, double* attack, int n)
 {
     LoudGroups loud (target, attack, n, allZero4, coefficient.atRest);
     coefficient.coefficients (loud.values, loud.size());
@@ -208,7 +247,7 @@ void optoAttacks (const OptoAttack& coefficient, const double* target, double* a
 }
 
 // The gains 10^(-reduction/20) of a run.
-void gains (const double* reduction, double* gain, int n)
+inline void gains (const double* reduction, double* gain, int n)
 {
     const int end = roundedUp (n);
     // -R / 20 as -R * 0.05: at most one unit in the last place apart, and no division.
@@ -223,9 +262,8 @@ void gains (const double* reduction, double* gain, int n)
 // dist3SineArgument and dist3Shape, with its divisions as multiplications by the reciprocals (see
 // MultiplyByReciprocal). The argument never leaves [0, pi/2], not even for a number that is not one
 // (std::min then gives the bound), so the series alone gives its sine.
-void dist3Shapes (const double* audio, const double* reduction, const double* gain, double* y, double* shaped, int end)
+inline void dist3Shapes (const double* audio, const double* reduction, const double* gain, double* y, double* shaped, int end)
 {
-    using namespace zbs::lanes;
     struct Argument
     {
         Wide z, argument, k;
@@ -235,29 +273,29 @@ void dist3Shapes (const double* audio, const double* reduction, const double* ga
         Wide z, sine, k;
     };
     auto argumentOf = [&] (int g) {
-        const int i = g * kWideLanes;
-        const Wide gained = mul (loadWide (audio + i), loadWide (gain + i));
-        storeWide (gained, y + i);
-        const Wide z = mul (wideOf (Dist3::drive), gained);
-        const Wide k = add (wideOf (Dist3::base), mul (wideOf (Dist3::slope), stdMin (wideOf (Dist3::cap), loadWide (reduction + i))));
-        return Argument { z, stdMin (wideOf (Dist3::quarterTurn), mul (wideOf (Dist3::quarterTurn), abs (z))), k };
+        const int i = g * Wide::kCount;
+        const Wide gained = Wide::load (audio + i) * Wide::load (gain + i);
+        gained.store (y + i);
+        const Wide z = Dist3::drive * gained;
+        const Wide k = Dist3::base + Dist3::slope * min (Wide (Dist3::cap), Wide::load (reduction + i));
+        return Argument { z, min (Wide (Dist3::quarterTurn), Dist3::quarterTurn * abs (z)), k };
     };
-    auto sineOf = [] (const Argument& a) { return Sine { a.z, sineSeries<Wide, wideOf> (a.argument), a.k }; };
+    auto sineOf = [] (const Argument& a) { return Sine { a.z, sineSeries (a.argument), a.k }; };
     auto shape = [&] (const Sine& s, int g) {
         // z > 0 ? sine : -sine, as the per-sample form has it also for a z that is not a number (its
         // argument is then the bound, and the shaped sample a finite one that the filters carry on).
         const Wide signedSine = negatedUnlessPositive (s.z, s.sine);
-        const Wide m = mul (signedSine, wideOf (1.0 / Dist3::unitSine));
-        storeWide (mul (add (m, mul (s.k, mul (m, m))), wideOf (1.0 / Dist3::drive)), shaped + g * kWideLanes);
+        const Wide m = signedSine * (1.0 / Dist3::unitSine);
+        ((m + s.k * (m * m)) * (1.0 / Dist3::drive)).store (shaped + g * Wide::kCount);
     };
-    pipelineThree (0, end / kWideLanes, argumentOf, sineOf, shape);
+    pipelineThree (0, end / Wide::kCount, argumentOf, sineOf, shape);
 }
 
 // y = audio * gain, the gain of the reduction (see gains); shaped = the colour circuit's output
 // before its filters (the finished colour of the faint blend). Carries the unit's previous sine
 // through.
-void colourShapes (Channel& unit, const double* audio, const double* reduction, const double* gain, double* y, double* shaped,
-                   int n)
+inline void colourShapes (Channel& unit, const double* audio, const double* reduction, const double* gain, double* y, double* shaped,
+                          int n)
 {
     const int end = roundedUp (n);
     if (unit.settings.dist3())
@@ -289,28 +327,22 @@ void colourShapes (Channel& unit, const double* audio, const double* reduction, 
     unit.prevSine = sines[n];
 }
 
-// mixOutput of two samples side by side.
-ZB_LANE_INLINE zbs::lanes::Pair mixOutputPair (zbs::lanes::Pair dry, zbs::lanes::Pair shaped, zbs::lanes::Pair outputGain,
-                                               zbs::lanes::Pair blend)
-{
-    using namespace zbs::lanes;
-    const Pair wet = mul (outputGain, stdMin (stdMax (shaped, both (-kWetLimit)), both (kWetLimit)));
-    return add (dry, mul (blend, sub (wet, dry)));
-}
-
 // The output mix in place of the n dry samples in `stream`; blend = bypass gain times smoothed mix.
 template <typename Sample>
 void mixOutputs (const Channel& unit, const double* shaped, const double* blend, Sample* stream, int n)
 {
-    using namespace zbs::lanes;
-    const Pair outputGain = both (unit.outputGain);
+    const Pair outputGain (unit.outputGain);
     for (int i = 0; i < n; i += 2)
     {
         const bool two = i + 1 < n;
         const Pair dry = pair ((double) stream[i], two ? (double) stream[i + 1] : 0.0);
-        const Pair out = mixOutputPair (dry, _mm_load_pd (shaped + i), outputGain, _mm_load_pd (blend + i));
+        const Pair out = mixOutput (dry, Pair::load (shaped + i), outputGain, Pair::load (blend + i));
         stream[i] = (Sample) first (out);
         if (two)
             stream[i + 1] = (Sample) second (out);
     }
 }
+
+} // namespace
+} // namespace ZB_ISA_NAMESPACE
+} // namespace zbs::blockpath

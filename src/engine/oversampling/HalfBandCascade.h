@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/IsaNamespace.h"
-#include "engine/StagedLoops.h"
+#include "engine/math/StagedLoops.h"
 
 #include "engine/Intrinsics.h"
 

@@ -1,5 +1,5 @@
-#include "engine/ReleaseSeries.h"
-#include "engine/SampleMath.h"
+#include "engine/math/ReleaseSeries.h"
+#include "engine/stages/Ballistics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/HalfBandCascade.h"
+#include "engine/oversampling/HalfBandCascade.h"
 
 namespace zbs
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/LanePair.h"
+#include "engine/IsaNamespace.h"
+#include "engine/math/Lanes.h"
 
 // The sine of the colour circuits' arguments, which stay within +-2.04 (the faint blend's within
 // +-1.5, Dist 3's within [0, pi/2]), as its Taylor series to x^23: the first omitted term is below
@@ -32,16 +33,17 @@ constexpr double kSineTaylor[] = {
 
 // x sum c[k] x^2k by Estrin's scheme in x^2: neighbouring terms paired first, then pairs of pairs,
 // so that the chain is five steps long instead of Horner's eleven, and the loops over whole runs
-// overlap more of their vectors; `splat` sets every element of a register to a value.
-template <typename V, V (*splat) (double)>
-ZB_LANE_INLINE V sineSeries (V x)
+// overlap more of their vectors.
+template <int N>
+ZB_LANE_INLINE Lanes<N> sineSeries (Lanes<N> x)
 {
-    const V x2 = mul (x, x);
-    const V x4 = mul (x2, x2);
-    const V x8 = mul (x4, x4);
-    auto term = [&] (int k) { return mulAdd (splat (kSineTaylor[k + 1]), x2, splat (kSineTaylor[k])); };
+    using V = Lanes<N>;
+    const V x2 = x * x;
+    const V x4 = x2 * x2;
+    const V x8 = x4 * x4;
+    auto term = [&] (int k) { return mulAdd (V (kSineTaylor[k + 1]), x2, V (kSineTaylor[k])); };
     const V low = mulAdd (term (2), x4, term (0)), middle = mulAdd (term (6), x4, term (4)), high = mulAdd (term (10), x4, term (8));
-    return mul (x, mulAdd (mulAdd (high, x8, middle), x8, low));
+    return x * mulAdd (mulAdd (high, x8, middle), x8, low);
 }
 
 } // namespace ZB_ISA_NAMESPACE
