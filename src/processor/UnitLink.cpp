@@ -52,21 +52,16 @@ void ZBProcessor::parameterChanged (const juce::String& parameterID, float newVa
     if (syncing.load (std::memory_order_relaxed) || linkValue->load() <= 0.5f)
         return;
 
-    const int target = 1 - unit;
-    if (fromMessageThread)
-    {
-        syncParam (target, index, newValue);
-        return;
-    }
-
     // The host sending back a value the plug-in sent it is no move of its own: mirroring it would bounce.
-    if (! inLinkWork && sentValues[(size_t) slot].holds (normalised, audioClock.load (std::memory_order_relaxed),
-                                                         echoWindow.load (std::memory_order_relaxed)))
+    if (! fromMessageThread && ! inLinkWork
+        && sentValues[(size_t) slot].holds (normalised, audioClock.load (std::memory_order_relaxed),
+                                            echoWindow.load (std::memory_order_relaxed)))
         return;
 
-    // Any other thread, and link work itself, only parks the value for the link work's next pass, the last
-    // value of a slot winning: no thread but the message thread changes a parameter inside another's
-    // listener call.
+    // Every thread only parks the value for the link work's next pass, the last value of a slot winning:
+    // a mirror made inside the changed parameter's listener call would hold its lock while taking the
+    // other's, in one order for A and the other for B.
+    const int target = 1 - unit;
     const int targetSlot = target * kNumLinked + index;
     pendingValues[(size_t) targetSlot].store (newValue);
     pendingMask.fetch_or (slotBit (targetSlot));

@@ -139,6 +139,7 @@ TEST (FactoryPrograms, EveryRowLandsOnBothUnitsEngagedWithMixKept)
             s.edit ("b_on", 0.0f);
             s.edit ("a_mix", mixA);
             s.edit ("b_mix", link ? mixA : 60.0f + (float) i);
+            HostSession::pump(); // the link's mirrors of these edits
             const float mixB = s.plain ("b_mix");
             s.host.clear();
 

@@ -42,7 +42,7 @@ TEST (UnitLink, OffKeepsUnitsIndependent)
     EXPECT_FLOAT_EQ (s.plain ("b_mix"), 10.0f);
 }
 
-TEST (UnitLink, OnMirrorsEverySettingBothWaysAtOnceWithoutEcho)
+TEST (UnitLink, OnMirrorsEverySettingBothWaysWithTheNextPollWithoutEcho)
 {
     for (const int from : { 0, 1 })
     {
@@ -53,6 +53,9 @@ TEST (UnitLink, OnMirrorsEverySettingBothWaysAtOnceWithoutEcho)
         {
             SCOPED_TRACE (idOf (from, suffix));
             s.edit (idOf (from, suffix), value);
+            // Made outside the edit's own listener call, which holds the edited parameter's lock.
+            EXPECT_FLOAT_EQ (s.param (idOf (1 - from, suffix)).getValue(), s.param (idOf (1 - from, suffix)).getDefaultValue());
+            HostSession::pump();
 
             EXPECT_FLOAT_EQ (s.plain (idOf (1 - from, suffix)), value);
             EXPECT_EQ (s.host.trace (idOf (1 - from, suffix)), "[+]");
