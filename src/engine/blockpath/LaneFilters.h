@@ -73,10 +73,7 @@ using SectionState = SectionStateOf<2>;
 template <int n>
 ZB_LANE_INLINE Lanes<n> filter (const SectionOf<n>& c, SectionStateOf<n>& s, Lanes<n> x)
 {
-    const Lanes<n> y = c.b0 * x + s.s1;
-    s.s1 = c.b1 * x - c.a1 * y + s.s2;
-    s.s2 = c.b2 * x - c.a2 * y;
-    return y;
+    return sample::filterSection (c, s.s1, s.s2, x);
 }
 
 // First-order sections (b2 = a2 = 0): their second state only ever holds a zero, which adds nothing
