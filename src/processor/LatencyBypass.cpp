@@ -69,7 +69,7 @@ bool LatencyBypass::restsOnSilence (bool bypassed) const
         return false;
 
     for (int c = 0; c < channels; ++c)
-        if (! zbs::silent (lines.data() + (size_t) c * (size_t) (delay + capacity), (size_t) delay))
+        if (! zbs::silent (line (c), (size_t) delay))
             return false;
     return true;
 }

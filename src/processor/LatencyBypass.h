@@ -22,7 +22,9 @@ public:
     bool restsOnSilence (bool bypassed) const;
 
 private:
-    float* line (int channel) { return lines.data() + (std::size_t) channel * (std::size_t) (delay + capacity); }
+    float* line (int channel) { return lines.data() + offsetOf (channel); }
+    const float* line (int channel) const { return lines.data() + offsetOf (channel); }
+    std::size_t offsetOf (int channel) const { return (std::size_t) channel * (std::size_t) (delay + capacity); }
 
     int channels = 0;
     int delay = 0;
