@@ -141,9 +141,8 @@ private:
     std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
 
     // An LV2 host calls the plug-in from threads of its own and may destroy it at any moment but during a run,
-    // while the framework's LV2 client runs a message thread beside them and tells the processor nothing
-    // before its parameter storage goes: there the link work is done at the start of the next block, on the
-    // host's audio thread, between the host's own parameter changes and its teardown.
+    // while our LV2 wrapper runs a message thread beside them: there the link work is done at the start of
+    // the next block, on the host's audio thread, between the host's own parameter changes and its teardown.
     const bool lv2Wrapper = wrapperType == wrapperType_LV2;
 
     // Whether the message loop last ran on a thread the framework started itself: the VST3 wrapper's own,
