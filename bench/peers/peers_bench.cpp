@@ -1,5 +1,5 @@
 // Times KQ-Zerbane's LV2 bundle against Debian's stereo compressors and the framework's own
-// pass-through in one run, through the same lilv host: thread CPU time of the run calls only, over
+// pass-through in one run, through the same lilv host: thread CPU time of each pass of run calls, over
 // the same signals, at several block sizes and rates and on digital silence, interleaved over
 // several rounds after a warm-up pass that also checks how much each one compresses.
 
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -112,13 +113,23 @@ double meterReductionDb (const Runner& r)
     return worst;
 }
 
-// Plays the whole signal once; keeps the output and follows the meter when asked.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+// Plays the whole signal once; keeps the output and follows the meter when asked. Returns the thread
+// CPU time of the whole pass: a clock read costs about a microsecond here, as much as a plug-in's run
+// of 32 samples, so reading it around each call would swamp the small blocks. The host's own part of
+// the pass, copying each block in, is the same for every plug-in and shows in the pass-through's figure.
 double playPass (Runner& r, Channels* output)
 {
     auto& plugin = *r.plugin;
     const auto& signal = *r.signal;
     const size_t total = signal[0].size();
-    plugin.resetRunCpuSeconds();
+    const double start = threadCpuSeconds();
 
     for (size_t start = 0; start < total; start += r.what->block)
     {
@@ -139,7 +150,7 @@ double playPass (Runner& r, Channels* output)
         }
     }
 
-    return plugin.runCpuSeconds();
+    return threadCpuSeconds() - start;
 }
 
 std::unique_ptr<zbhost::Lv2Instance> start (const zbhost::Lv2Host& host, const zbbench::Contender& c, const Case& what)

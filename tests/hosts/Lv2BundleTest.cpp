@@ -180,7 +180,6 @@ TEST_F (Lv2Bundle, RunsBlocksOfAudioWithFiniteOutputAndASteadyLatency)
 
     plugin->run (512);
     EXPECT_EQ (plugin->latency(), latency);
-    EXPECT_GT (plugin->runCpuSeconds(), 0.0);
 }
 
 TEST_F (Lv2Bundle, CompressesAndFollowsItsControlPorts)

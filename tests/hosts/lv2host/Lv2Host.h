@@ -129,10 +129,6 @@ public:
     // Run one block of numSamples (at most maxBlockLength, else std::invalid_argument).
     void run (uint32_t numSamples);
 
-    // Thread CPU time spent inside the plug-in's run calls since creation or the last reset.
-    double runCpuSeconds() const;
-    void resetRunCpuSeconds();
-
     struct Impl;
     explicit Lv2Instance (std::unique_ptr<Impl>);
 

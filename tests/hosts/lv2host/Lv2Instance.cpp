@@ -9,7 +9,6 @@
 #include <lv2/state/state.h>
 
 #include <algorithm>
-#include <ctime>
 #include <stdexcept>
 
 namespace zbhost
@@ -19,13 +18,6 @@ namespace
 {
     // Room for the plug-ins' own messages beyond what their ports ask for.
     constexpr uint32_t kAtomCapacity = 32768;
-
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-    }
 
     struct AtomBuffer
     {
@@ -69,7 +61,6 @@ struct Lv2Instance::Impl
     std::vector<std::pair<LV2_URID, float>> pendingParameters;
 
     LilvInstance* instance = nullptr;
-    double cpuSeconds = 0.0;
 };
 
 Lv2Instance::Impl::Impl (std::shared_ptr<Lv2Host::State> hostState, PluginInfo pluginInfo, double sampleRate, uint32_t maxBlockIn)
@@ -309,9 +300,7 @@ void Lv2Instance::run (uint32_t numSamples)
 
     impl->prepareAtomBuffers();
 
-    const auto start = threadCpuSeconds();
     lilv_instance_run (impl->instance, numSamples);
-    impl->cpuSeconds += threadCpuSeconds() - start;
 }
 
 Lv2Instance::Properties Lv2Instance::saveProperties()
@@ -396,7 +385,5 @@ bool Lv2Instance::loadPreset (const std::string& presetUri)
 
 void* Lv2Instance::handle() const { return lilv_instance_get_handle (impl->instance); }
 
-double Lv2Instance::runCpuSeconds() const { return impl->cpuSeconds; }
-void Lv2Instance::resetRunCpuSeconds() { impl->cpuSeconds = 0.0; }
 
 } // namespace zbhost
