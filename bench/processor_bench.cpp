@@ -8,6 +8,10 @@
 #include "processor/ZBProcessor.h"
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+
+#include <cstdlib>
+#include <functional>
 
 namespace
 {
@@ -32,6 +36,36 @@ void applyHeavySettings (ZBProcessor& processor)
         setPlain (processor, juce::String (prefix) + "det", 7.0f);
     }
     setPlain (processor, "cables", 0.0f);
+}
+
+// The bytes of stack a call takes beyond what starting a thread takes: it runs on a thread whose stack
+// was painted beforehand, and what no longer holds the paint was used. Some hosts give their audio
+// threads small stacks.
+size_t stackBytesOf (const std::function<void()>& call)
+{
+    static constexpr size_t kStack = 1 << 20;
+    static constexpr unsigned char kPaint = 0xa5;
+
+    auto deepest = [] (const std::function<void()>& f) {
+        auto* stack = static_cast<unsigned char*> (std::aligned_alloc (4096, kStack));
+        std::fill (stack, stack + kStack, kPaint);
+        pthread_attr_t attributes;
+        pthread_attr_init (&attributes);
+        pthread_attr_setstack (&attributes, stack, kStack);
+        pthread_t thread;
+        pthread_create (
+            &thread, &attributes, [] (void* p) -> void* { (*static_cast<const std::function<void()>*> (p)) (); return nullptr; },
+            const_cast<std::function<void()>*> (&f));
+        pthread_join (thread, nullptr);
+        pthread_attr_destroy (&attributes);
+        size_t untouched = 0; // the stack grows down from the end
+        while (untouched < kStack && stack[untouched] == kPaint)
+            ++untouched;
+        std::free (stack);
+        return kStack - untouched;
+    };
+
+    return deepest (call) - deepest ([] {});
 }
 
 void processBlockBench (benchmark::State& state, bool heavy)
@@ -61,6 +95,7 @@ void processBlockBench (benchmark::State& state, bool heavy)
     }
 
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / rate, benchmark::Counter::kIsRate);
+    state.counters["stackKiB"] = (double) stackBytesOf ([&] { processor.processBlock (buffer, midi); }) / 1024.0;
 }
 
 // The 2x up- and downsampling of a stereo block alone: JUCE's oversampler and the side-by-side one the
