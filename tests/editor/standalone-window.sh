@@ -174,19 +174,25 @@ done
 grep -qx "zoom=200" "$XDG_CONFIG_HOME/KQ/KQ-Zerbane.conf" || fail "the zoom was not remembered"
 
 # The header's right-click menu: its first item is "Zoom 100 %". The keys go to the menu only once
-# its window shows, which a loaded machine delays.
+# its window shows, which a loaded machine delays, and even then a slow one (under the sanitizers, on
+# two cores) has missed them: such a menu is closed and opened again.
 visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-before=$(visible_windows)
-xdotool mousemove --window "$window" 400 $(($(size | cut -dx -f2) - 1188 + 160)) click 3
-for _ in $(seq 1 40); do
-    [ "$(visible_windows)" -gt "$before" ] && break
-    sleep 0.25
-done
-sleep 0.3
-press Down Return
-for _ in $(seq 1 40); do
+for attempt in 1 2 3; do
+    before=$(visible_windows)
+    xdotool mousemove --window "$window" 400 $(($(size | cut -dx -f2) - 1188 + 160)) click 3
+    for _ in $(seq 1 40); do
+        [ "$(visible_windows)" -gt "$before" ] && break
+        sleep 0.25
+    done
+    sleep 0.3
+    press Down Return
+    for _ in $(seq 1 40); do
+        [ "$(size | cut -dx -f1)" -eq 1170 ] && break
+        sleep 0.25
+    done
     [ "$(size | cut -dx -f1)" -eq 1170 ] && break
-    sleep 0.25
+    echo "standalone-window: the menu missed its keys (attempt $attempt)"
+    press Escape
 done
 [ "$(size | cut -dx -f1)" -eq 1170 ] || fail "choosing \"Zoom 100 %\" in the header's menu left the window at $(size)"
 grep -qx "zoom=100" "$XDG_CONFIG_HOME/KQ/KQ-Zerbane.conf" || fail "the zoom chosen in the menu was not remembered"
