@@ -84,23 +84,34 @@ void curveReductions (const Curve& curve, double* level, int end, double scale, 
 // loops run over them alone; every other group's result is one value, set at once.
 struct LoudGroups
 {
-    // Gathers the groups of `source` where isQuiet (group) fails; writes quietResult into the
-    // other groups of `result`.
-    template <typename IsQuiet>
-    LoudGroups (const double* source, double* result, int n, IsQuiet isQuiet, double quietResult)
+    // Gathers the groups of valueOf (x), x the values of `source`, where isQuiet (group) fails;
+    // writes quietResult into the other groups of `result`.
+    template <typename IsQuiet, typename ValueOf>
+    LoudGroups (const double* source, double* result, int n, IsQuiet isQuiet, double quietResult, ValueOf valueOf)
     {
-        // Without a branch, which the music would decide: every group is copied and set to
+        // Without a branch, which the music would decide: every group is gathered and set to
         // quietResult (source may be result), and counted only where loud.
         int count = 0;
+        const Wide quietValue (quietResult);
         for (int i = 0; i < roundedUp (n); i += 4)
         {
-            const bool quiet = isQuiet (source + i);
-            std::copy (source + i, source + i + 4, values + 4 * count);
-            std::fill (result + i, result + i + 4, quietResult);
+            double* to = values + 4 * count;
+            for (int k = 0; k < 4; k += Wide::kCount)
+                valueOf (Wide::load (source + i + k)).store (to + k);
+            const bool quiet = isQuiet (to);
+            for (int k = 0; k < 4; k += Wide::kCount)
+                quietValue.store (result + i + k);
             from[count] = i;
             count += quiet ? 0 : 1;
         }
         groups = count;
+    }
+
+    // The values of `source` as they are.
+    template <typename IsQuiet>
+    LoudGroups (const double* source, double* result, int n, IsQuiet isQuiet, double quietResult)
+        : LoudGroups (source, result, n, isQuiet, quietResult, [] (Wide x) { return x; })
+    {
     }
 
     int size() const { return 4 * groups; }
@@ -109,7 +120,15 @@ struct LoudGroups
     void scatter (double* result) const
     {
         for (int g = 0; g < groups; ++g)
-            std::copy (values + 4 * g, values + 4 * g + 4, result + from[g]);
+            copyGroup (values + 4 * g, result + from[g]);
+    }
+
+    // In the widest moves: the passes' loads then take each group whole from one store, where two
+    // narrower stores would hold them back.
+    static void copyGroup (const double* from, double* to)
+    {
+        for (int k = 0; k < 4; k += Wide::kCount)
+            Wide::load (from + k).store (to + k);
     }
 
     alignas (32) double values[kRunLength];
@@ -124,11 +143,10 @@ struct LoudGroups
 // all groups in music).
 inline void targetReductions (const Channel& unit, bool rms, double quiet, const double* detector, double* level, int n)
 {
-    for (int i = 0; i < roundedUp (n); ++i)
-        level[i] = rms ? rmsPowerFloor (detector[i]) : peakMagnitude (detector[i]);
-
-    // NaN is never quiet.
-    LoudGroups loud (level, level, n, [quiet] (const double* v) { return allBelow4 (v, quiet); }, 0.0);
+    // The levels, gathered as they are computed; NaN is never quiet.
+    LoudGroups loud (
+        detector, level, n, [quiet] (const double* v) { return allBelow4 (v, quiet); }, 0.0,
+        [rms] (Wide x) { return rms ? rmsPowerFloor (x) : peakMagnitude (x); });
     for (int i = 0; i < loud.size(); i += 4)
         log2x4 (loud.values + i);
 

@@ -16,8 +16,17 @@ inline namespace ZB_ISA_NAMESPACE
 
 // Detector levels: the magnitude whose 20 log10 is the peak level, and the power whose 10 log10
 // (+3 dB, so that a sine reads at its peak level) is the RMS level.
-inline double peakMagnitude (double d) { return std::abs (d) + 1e-10; }
-inline double rmsPowerFloor (double power) { return power + 1e-20; }
+template <typename V>
+ZB_LANE_INLINE V peakMagnitude (V d)
+{
+    using std::abs;
+    return abs (d) + 1e-10;
+}
+template <typename V>
+ZB_LANE_INLINE V rmsPowerFloor (V power)
+{
+    return power + 1e-20;
+}
 template <typename V>
 ZB_LANE_INLINE V rmsStep (V power, V d, V coeff)
 {
