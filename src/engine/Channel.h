@@ -2,6 +2,7 @@
 
 #include "engine/Biquad.h"
 #include "engine/ChannelSettings.h"
+#include "engine/math/ReleaseSeries.h"
 
 #include <atomic>
 
@@ -50,6 +51,12 @@ struct Channel
     double grPeak = 0.0;
     double mixSmoothed = 1.0;
     double mixCoeff = 0.001;
+
+    // The block path's release polynomials as it last anchored them, kept from block to block: they
+    // hold for one set of settings and rate, so configure leaves them unanchored whenever it derives
+    // anew (on a change, and after a reset).
+    StandardReleaseSeries standardRelease;
+    OptoReleaseSeries slowRelease;
 
     // Which part of the block path carries a value from one sample to the next: one of its three
     // sequential stages, or its element-wise passes, which keep it in the unit itself.

@@ -56,6 +56,8 @@ void Channel::configure (const ChannelSettings& s)
     const bool wasConfigured = configured;
     settings = s;
     configured = true;
+    standardRelease = {};
+    slowRelease = {};
 
     const double fs = sampleRate;
     const double input = s.input, attack = s.attack, release = s.release, output = s.output, mix = s.mix;
