@@ -27,6 +27,10 @@ struct Channel
     double attackTime = 0.001, releaseTime = 0.1;
     double attackCoeff = 0.1;
     double invSampleRate = 0.0;
+    // Derived once for the block path, which would otherwise take their exponentials every block.
+    double rmsCoeff = 0.0;        // the RMS detector's smoothing coefficient
+    double optoFastRelease = 0.0; // the opto's fast envelope's release coefficient
+    double quietBelow = 0.0;      // the detector level below which the static curve reduces nothing
 
     Biquad detHighPass;
     Biquad detBandEmphasis;
