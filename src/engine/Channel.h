@@ -2,6 +2,7 @@
 
 #include "engine/Biquad.h"
 #include "engine/ChannelSettings.h"
+#include "engine/math/ReleaseSeries.h"
 
 #include <atomic>
 
@@ -26,6 +27,10 @@ struct Channel
     double attackTime = 0.001, releaseTime = 0.1;
     double attackCoeff = 0.1;
     double invSampleRate = 0.0;
+    // Derived once for the block path, which would otherwise take their exponentials every block.
+    double rmsCoeff = 0.0;        // the RMS detector's smoothing coefficient
+    double optoFastRelease = 0.0; // the opto's fast envelope's release coefficient
+    double quietBelow = 0.0;      // the detector level below which the static curve reduces nothing
 
     Biquad detHighPass;
     Biquad detBandEmphasis;
@@ -50,6 +55,12 @@ struct Channel
     double grPeak = 0.0;
     double mixSmoothed = 1.0;
     double mixCoeff = 0.001;
+
+    // The block path's release polynomials as it last anchored them, kept from block to block: they
+    // hold for one set of settings and rate, so configure leaves them unanchored whenever it derives
+    // anew (on a change, and after a reset).
+    StandardReleaseSeries standardRelease;
+    OptoReleaseSeries slowRelease;
 
     // Which part of the block path carries a value from one sample to the next: one of its three
     // sequential stages, or its element-wise passes, which keep it in the unit itself.

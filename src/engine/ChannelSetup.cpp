@@ -1,5 +1,9 @@
 #include "engine/Channel.h"
 #include "engine/FilterDesign.h"
+#include "engine/math/OnePole.h"
+#include "engine/stages/Ballistics.h"
+#include "engine/stages/Detector.h"
+#include "engine/stages/StaticCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +60,8 @@ void Channel::configure (const ChannelSettings& s)
     const bool wasConfigured = configured;
     settings = s;
     configured = true;
+    standardRelease = {};
+    slowRelease = {};
 
     const double fs = sampleRate;
     const double input = s.input, attack = s.attack, release = s.release, output = s.output, mix = s.mix;
@@ -99,6 +105,10 @@ void Channel::configure (const ChannelSettings& s)
     mixCoeff = 1.0 - std::exp (-1.0 / (0.01 * fs)); // 10 ms time constant
     bypassStep = 1.0 / (0.01 * fs);                  // a full bypass ramp takes 10 ms
     invSampleRate = 1.0 / fs;
+
+    rmsCoeff = sample::rmsCoefficient (attackTime, fs);
+    optoFastRelease = sample::onePole (sample::optoFastReleaseTime (release), fs);
+    quietBelow = sample::quietLevel (sample::Curve (*this), s.rmsDetection());
 }
 
 void Channel::reset (double oversampledRate)

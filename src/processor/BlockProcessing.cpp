@@ -132,13 +132,14 @@ zbs::LinkRoute ZBProcessor::routeOf (LinkSource source)
 bool ZBProcessor::restsOnSilence (const juce::AudioBuffer<float>& buffer, int numSamples, int numChannels, LinkSource source,
                                   bool bypassed) const
 {
-    if (! rest.holds (channels[0], channels[1], routeOf (source), numChannels > 1) || ! mainOversampling.restsOnSilence()
-        || ! bypass.restsOnSilence (bypassed))
-        return false;
-
+    // Music is told at its first sample, before the units' state is compared.
     for (int c = 0; c < numChannels; ++c)
         if (! zbs::silent (buffer.getReadPointer (c), (size_t) numSamples))
             return false;
+
+    if (! rest.holds (channels[0], channels[1], routeOf (source), numChannels > 1) || ! mainOversampling.restsOnSilence()
+        || ! bypass.restsOnSilence (bypassed))
+        return false;
 
     if (source != LinkSource::sidechain)
         return true;

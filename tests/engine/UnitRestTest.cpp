@@ -174,4 +174,42 @@ TEST (UnitRest, SilenceIsPositiveZeroOnly)
     EXPECT_FALSE (zbs::silent (doubles, 2));
 }
 
+// A unit released to no reduction stands still on silence wherever its last release left its
+// release polynomial anchored, in both lanes: else it would never come to rest.
+TEST (UnitRest, ReleasedUnitStandsStillWhereverItsReleaseWasAnchored)
+{
+    const zbs::ChannelSettings settings = plainSettings (4);
+    for (double anchor : { 1e-6, 1e-3, 0.01, 0.03, 0.06, 0.1 })
+    {
+        SCOPED_TRACE (anchor);
+        zbs::Channel a, b;
+        for (auto* unit : { &a, &b })
+        {
+            start (*unit, settings, kFs);
+            unit->standardRelease.anchorAt (anchor, kFs, zbs::standardReleaseExpansion (0.75, 0.25, unit->releaseTime, anchor));
+        }
+        std::vector<double> left (kBlock, 0.0), right (kBlock, 0.0);
+        const zbs::UnitStreams<double> streams { left.data(), right.data(), zbs::LinkRoute::none, nullptr, nullptr, kBlock };
+        for (int block = 0; block < 3; ++block)
+        {
+            zbs::runUnits (a, b, streams);
+            EXPECT_EQ (a.grDb, 0.0);
+            EXPECT_EQ (b.grDb, 0.0);
+        }
+    }
+}
+
+// A point holds with the release polynomials it was met with: full processing steps with them.
+TEST (UnitRest, PointHoldsOnlyWithTheReleasePolynomialsItWasMetWith)
+{
+    zbs::UnitRest rest;
+    Units<double> units (kCases[0], &rest);
+    for (size_t at = 0; at < 4 * kBlock; at += kBlock)
+        units.block (0.0, at);
+    ASSERT_TRUE (units.resting());
+    zbs::Channel& a = units.a;
+    a.standardRelease.anchorAt (0.01, kFs, zbs::standardReleaseExpansion (0.75, 0.25, a.releaseTime, 0.01));
+    EXPECT_FALSE (units.resting());
+}
+
 } // namespace

@@ -19,9 +19,7 @@ inline namespace ZB_ISA_NAMESPACE
 namespace
 {
 
-using zbs::sample::onePole;
 using zbs::sample::standardStep;
-using zbs::sample::optoFastReleaseTime;
 using zbs::sample::Opto;
 using zbs::sample::optoStep;
 using zbs::lanes::Pair;
@@ -36,7 +34,7 @@ struct BallisticsConfig
     explicit BallisticsConfig (const LaneUnits& l)
         : opto (l.choice ([] (const Unit& u) { return u.opto; })),
           attackCoeff (l.of ([] (const Unit& u) { return u.c.attackCoeff; })),
-          fastRelease (l.of ([] (const Unit& u) { return onePole (optoFastReleaseTime (u.c.settings.release), u.c.sampleRate); })),
+          fastRelease (l.of ([] (const Unit& u) { return u.c.optoFastRelease; })),
           invRate (l.of ([] (const Unit& u) { return u.c.invSampleRate; })),
           invRateThird (l.of ([] (const Unit& u) { return u.c.invSampleRate / Opto::chargeSeconds; }))
     {

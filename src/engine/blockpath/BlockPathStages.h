@@ -104,16 +104,14 @@ inline void stageBallistics (Channel& a, Channel& b, const double* targetA, cons
             optoAttacks (unit->optoAttack, run->level, run->attack, n);
     }
 
-    StandardRelease standard;
-    OptoRelease slow;
     NoCompanion none;
     const Choice& opto = config.ballistics.opto;
     if (opto.none)
-        followWhole<Follow::standard> (lanes, config.ballistics, state.ballistics, standard, slow, r, n, none);
+        followWhole<Follow::standard> (lanes, config.ballistics, state.ballistics, state.standard, state.slow, r, n, none);
     else if (opto.all)
-        followWhole<Follow::opto> (lanes, config.ballistics, state.ballistics, standard, slow, r, n, none);
+        followWhole<Follow::opto> (lanes, config.ballistics, state.ballistics, state.standard, state.slow, r, n, none);
     else
-        followWhole<Follow::mixed> (lanes, config.ballistics, state.ballistics, standard, slow, r, n, none);
+        followWhole<Follow::mixed> (lanes, config.ballistics, state.ballistics, state.standard, state.slow, r, n, none);
 
     state.store (a, 0);
     state.store (b, 1);

@@ -23,7 +23,6 @@ namespace
 
 using zbs::sample::Nowhere;
 using zbs::sample::detectorValue;
-using zbs::sample::rmsCoefficient;
 using zbs::lanes::Pair;
 using zbs::lanes::Choice;
 using zbs::lanes::SectionOf;
@@ -59,7 +58,7 @@ struct DetectorConfig
           linked (l.choice ([] (const Unit& u) { return u.linked; })),
           rms (l.choice ([] (const Unit& u) { return u.rms; })),
           gain (l.of ([] (const Unit& u) { return u.c.inputGain; })),
-          rmsCoeff (l.of ([] (const Unit& u) { return rmsCoefficient (u.c.attackTime, u.c.sampleRate); })),
+          rmsCoeff (l.of ([] (const Unit& u) { return u.c.rmsCoeff; })),
           allFilters (hpOn.all && bandOn.all && audioOn.all)
 #if defined(__AVX2__)
           , first (quad, hp, audio1), second (quad, band, audio2)

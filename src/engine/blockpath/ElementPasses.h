@@ -55,22 +55,8 @@ using zbs::lanes::sin4;
 using zbs::lanes::allBelow4;
 using zbs::lanes::allZero4;
 
-constexpr double kTwentyOverLn10 = 8.6858896380650365530; // 20 / ln 10
-constexpr double kTenOverLn10 = 4.3429448190325182765;    // 10 / ln 10
 constexpr double kTwentyLog10Of2 = 6.0205999132796239042; // 20 log10 2
 constexpr double kTenLog10Of2 = 3.0102999566398119521;    // 10 log10 2
-
-// The level below which the static curve reduces nothing (both stages at or below the foot of
-// their knees), as a magnitude (peak) or a power (rms), with a margin of 1e-9 of the level, far
-// beyond any rounding of its logarithm.
-inline double quietLevel (const Curve& curve, bool rms)
-{
-    double foot = curve.threshold - std::max (0.0, curve.knee) / 2.0;
-    if (curve.secondStage)
-        foot = std::min (foot, curve.threshold2 - std::max (0.0, curve.knee2) / 2.0);
-    const double scale = rms ? kTenOverLn10 : kTwentyOverLn10, offset = rms ? 3.0 : 0.0;
-    return std::exp ((foot - offset) / scale) * (1.0 - 1e-9);
-}
 
 // level: logarithms of the detector's levels in, the target reductions out.
 template <bool secondStage>

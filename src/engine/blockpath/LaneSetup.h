@@ -7,6 +7,7 @@
 #include "engine/blockpath/ColourLanes.h"
 #include "engine/blockpath/DetectorLanes.h"
 #include "engine/blockpath/LaneUnits.h"
+#include "engine/blockpath/ReleaseLanes.h"
 
 #include <type_traits>
 #include <utility>
@@ -134,7 +135,8 @@ struct LaneState
 {
     explicit LaneState (const LaneUnits& l)
         : detector (Carry<DetectorState>::gather (l)), ballistics (Carry<BallisticsState>::gather (l)),
-          colour (Carry<ColourState>::gather (l))
+          colour (Carry<ColourState>::gather (l)), standard (l, &Channel::standardRelease, &Channel::grDb),
+          slow (l, &Channel::slowRelease, &Channel::optoMemory)
     {
     }
 
@@ -144,11 +146,15 @@ struct LaneState
         Carry<DetectorState>::scatter (detector, c, k);
         Carry<BallisticsState>::scatter (ballistics, c, k);
         Carry<ColourState>::scatter (colour, c, k);
+        standard.store (c, &Channel::standardRelease, k);
+        slow.store (c, &Channel::slowRelease, k);
     }
 
     DetectorState detector;
     BallisticsState ballistics;
     ColourState colour;
+    StandardRelease standard; // the ballistics' release polynomials, anchored as they go
+    OptoRelease slow;
 };
 
 } // namespace

@@ -46,7 +46,7 @@ struct Unit
           on (c.settings.on ? 1.0 : 0.0),
           shape (releaseShape (c.settings)),
           optoScale (optoSlowReleaseScale (c.settings.release)),
-          quiet (quietLevel (Curve (c), rms)),
+          quiet (c.quietBelow),
           optoAttack (c)
     {
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Channel.h"
 #include "engine/IsaNamespace.h"
 #include "engine/blockpath/LaneUnits.h"
 #include "engine/math/Lanes.h"
@@ -45,6 +46,22 @@ struct ReleaseLanes
 {
     static constexpr int kDegree = Series::kDegree;
 
+    // The polynomials the units carry in `carried`, each unanchored where the state it follows
+    // (`state`) has come near zero.
+    ReleaseLanes (const LaneUnits& l, Series Channel::* carried, double Channel::* state)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            const Channel& c = k == 0 ? l.a.c : l.b.c;
+            series[k] = c.*carried;
+            series[k].dropIfNearerZero (c.*state);
+        }
+        takeLanes();
+    }
+
+    // Back into the unit of lane k.
+    void store (Channel& c, Series Channel::* carried, int k) const { c.*carried = series[k]; }
+
     // Re-anchors the lanes set in `which` at x, where each unit's release time has the expansion
     // expansionOf (unit, x).
     template <typename ExpansionOf>
@@ -58,11 +75,7 @@ struct ReleaseLanes
             const double at = lane (x, k);
             series[k].anchorAt (at, u.c.sampleRate, expansionOf (u, at));
         }
-        anchor = pair (series[0].anchor(), series[1].anchor());
-        reach = pair (series[0].reach(), series[1].reach());
-        for (int k = 0; k <= kDegree; ++k)
-            p[k] = pair (series[0].coefficient (k), series[1].coefficient (k));
-        negativeLast = Pair (0.0) - p[kDegree];
+        takeLanes();
     }
 
     // The lanes among `wanted` whose x, given as its offset t from the anchor, has left the reach.
@@ -98,6 +111,17 @@ struct ReleaseLanes
 
     Series series[2];
     Pair anchor = 0.0, reach = -1.0, p[kDegree + 1] {}, negativeLast = 0.0;
+
+private:
+    // The lanes' values from the two polynomials.
+    void takeLanes()
+    {
+        anchor = pair (series[0].anchor(), series[1].anchor());
+        reach = pair (series[0].reach(), series[1].reach());
+        for (int k = 0; k <= kDegree; ++k)
+            p[k] = pair (series[0].coefficient (k), series[1].coefficient (k));
+        negativeLast = Pair (0.0) - p[kDegree];
+    }
 };
 
 using StandardRelease = ReleaseLanes<StandardReleaseSeries>;

@@ -86,8 +86,6 @@ void runPipeline (const LaneUnits& lanes, const LaneConfig& k, LaneState& state,
     const Unit* units[2] = { &lanes.a, &lanes.b };
     const int unitCount = stereo ? 2 : 1;
     const Inputs<Sample> in (streams, stereo);
-    StandardRelease standard;
-    OptoRelease slow;
 
     // Three runs in flight, on the stack (seven arrays of kRunLength doubles each, for both lanes); on
     // a mono track lane B reads and writes lane A's arrays.
@@ -140,7 +138,7 @@ void runPipeline (const LaneUnits& lanes, const LaneConfig& k, LaneState& state,
             if (following)
                 withColourFlags (k.colour, gliding, [&] (auto faint, auto glides) {
                     PlainColour<faint, glides> companion { k.colour, state.colour, col, n.colour };
-                    followWhole<kind> (lanes, k.ballistics, state.ballistics, standard, slow, fol, n.follow, companion);
+                    followWhole<kind> (lanes, k.ballistics, state.ballistics, state.standard, state.slow, fol, n.follow, companion);
                     state.colour = companion.s;
                     coloured = std::min (n.follow, n.colour);
                 });
@@ -150,7 +148,7 @@ void runPipeline (const LaneUnits& lanes, const LaneConfig& k, LaneState& state,
         {
             NoCompanion none;
             if (following)
-                followWhole<kind> (lanes, k.ballistics, state.ballistics, standard, slow, fol, n.follow, none);
+                followWhole<kind> (lanes, k.ballistics, state.ballistics, state.standard, state.slow, fol, n.follow, none);
             if (colouring)
                 colourRun (k.colour, state.colour, col, 0, n.colour, gliding);
         }

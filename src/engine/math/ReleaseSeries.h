@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace zbs
 {
 
@@ -32,6 +34,15 @@ public:
     double anchor() const { return anchorX; }
     double reach() const { return reachX; } // negative until first anchored
     double coefficient (int k) const { return p[k]; }
+
+    // Unanchored again where x has come far nearer zero than the anchor: a step taken far from the
+    // anchor rounds to the anchor's scale, which near zero, where a state comes to rest, would keep
+    // it from standing still.
+    void dropIfNearerZero (double x)
+    {
+        if (std::abs (x) * 0x1p20 < std::abs (anchorX))
+            reachX = -1.0;
+    }
 
 private:
     double anchorX = 0.0;

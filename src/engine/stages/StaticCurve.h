@@ -3,6 +3,9 @@
 #include "engine/Channel.h"
 #include "engine/IsaNamespace.h"
 
+#include <algorithm>
+#include <cmath>
+
 // The gain computer's static curve: the target reduction for a detector level.
 namespace zbs::sample
 {
@@ -62,6 +65,20 @@ double targetReductionOf (const Curve& c, double levelDb)
 inline double targetReduction (const Curve& c, double levelDb)
 {
     return c.secondStage ? targetReductionOf<true> (c, levelDb) : targetReductionOf<false> (c, levelDb);
+}
+
+// The level below which the static curve reduces nothing (both stages at or below the foot of
+// their knees), as a magnitude (peak) or a power (rms), with a margin of 1e-9 of the level, far
+// beyond any rounding of its logarithm.
+inline double quietLevel (const Curve& curve, bool rms)
+{
+    constexpr double kTwentyOverLn10 = 8.6858896380650365530; // 20 / ln 10
+    constexpr double kTenOverLn10 = 4.3429448190325182765;    // 10 / ln 10
+    double foot = curve.threshold - std::max (0.0, curve.knee) / 2.0;
+    if (curve.secondStage)
+        foot = std::min (foot, curve.threshold2 - std::max (0.0, curve.knee2) / 2.0);
+    const double scale = rms ? kTenOverLn10 : kTwentyOverLn10, offset = rms ? 3.0 : 0.0;
+    return std::exp ((foot - offset) / scale) * (1.0 - 1e-9);
 }
 
 } // namespace ZB_ISA_NAMESPACE
