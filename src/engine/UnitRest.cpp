@@ -91,7 +91,8 @@ void UnitRest::forEachValue (const Channel& c, Visit&& visit)
         else if (member != &Channel::grPeak)
             visit (k++, carriedBits (c.*member));
     });
-    // The same anchor, settings and rate give the same polynomial, which full processing steps with.
+    // The release values: the same anchor, settings and rate give the same polynomial, which full
+    // processing steps with.
     visit (k++, carriedBits (c.standardRelease.anchor()));
     visit (k++, carriedBits (c.standardRelease.reach()));
     visit (k++, carriedBits (c.slowRelease.anchor()));

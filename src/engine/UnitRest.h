@@ -38,14 +38,17 @@ public:
     // Off, every stretch goes through full processing: the tests hold the two equal.
     bool enabled = true;
 
+    // The anchor and reach of each of a unit's two release polynomials.
+    static constexpr int kReleaseValues = 2 * 2;
+
     // One unit's carried values as bits, its meter peak left out (publishing restarts it every block),
-    // and the anchors and reaches of its release polynomials.
+    // and its release values.
     static constexpr int kCarriedValues = [] {
         int count = 0;
         Channel::forEachCarried ([&count] (Channel::Carrier, auto member) {
             count += std::is_same_v<decltype (member), Biquad Channel::*> ? 2 : 1;
         });
-        return count - 1 + 4;
+        return count - 1 + kReleaseValues;
     }();
 
     struct Carried
