@@ -4,6 +4,7 @@
 
 #include "UnitDriver.h"
 #include "engine/UnitRest.h"
+#include "engine/stages/Ballistics.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,13 @@ TEST (UnitRest, SilenceIsPositiveZeroOnly)
     EXPECT_FALSE (zbs::silent (doubles, 2));
 }
 
+// Anchors the unit's standard release polynomial at a reduction of g dB, as the block path would.
+void anchorRelease (zbs::Channel& c, double g)
+{
+    const auto shape = zbs::sample::releaseShape (c.settings);
+    c.standardRelease.anchorAt (g, c.sampleRate, zbs::standardReleaseExpansion (shape.base, shape.depth, c.releaseTime, g));
+}
+
 // A unit released to no reduction stands still on silence wherever its last release left its
 // release polynomial anchored, in both lanes: else it would never come to rest.
 TEST (UnitRest, ReleasedUnitStandsStillWhereverItsReleaseWasAnchored)
@@ -186,7 +194,7 @@ TEST (UnitRest, ReleasedUnitStandsStillWhereverItsReleaseWasAnchored)
         for (auto* unit : { &a, &b })
         {
             start (*unit, settings, kFs);
-            unit->standardRelease.anchorAt (anchor, kFs, zbs::standardReleaseExpansion (0.75, 0.25, unit->releaseTime, anchor));
+            anchorRelease (*unit, anchor);
         }
         std::vector<double> left (kBlock, 0.0), right (kBlock, 0.0);
         const zbs::UnitStreams<double> streams { left.data(), right.data(), zbs::LinkRoute::none, nullptr, nullptr, kBlock };
@@ -208,7 +216,7 @@ TEST (UnitRest, PointHoldsOnlyWithTheReleasePolynomialsItWasMetWith)
         units.block (0.0, at);
     ASSERT_TRUE (units.resting());
     zbs::Channel& a = units.a;
-    a.standardRelease.anchorAt (0.01, kFs, zbs::standardReleaseExpansion (0.75, 0.25, a.releaseTime, 0.01));
+    anchorRelease (a, 0.01);
     EXPECT_FALSE (units.resting());
 }
 
