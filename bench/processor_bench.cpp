@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
