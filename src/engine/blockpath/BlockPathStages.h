@@ -60,7 +60,8 @@ inline void stageDetector (Channel& a, Channel& b, double* inA, double* inB, Lin
     StageLanes l (a, b);
     const LaneConfig& config = l.config;
     LaneState& state = l.state;
-    Run runA, runB;
+    RunArrays arraysA, arraysB;
+    const Run runA = arraysA.run(), runB = arraysB.run();
     const RunPair r { runA, runB };
     const Inputs<double> in (UnitStreams<double> { inA, inB, route, linkA, linkB, (size_t) n }, true);
     if (config.plain)
@@ -82,7 +83,8 @@ inline void stageDetector (Channel& a, Channel& b, double* inA, double* inB, Lin
 inline void stageTargets (Channel& c, const double* detected, double* target, int n)
 {
     const Unit unit (c);
-    Run run;
+    RunArrays arrays;
+    const Run run = arrays.run();
     copyRun (detected, run.level, n);
     targetsOf (unit, run.level, run, n);
     std::copy (run.level, run.level + n, target);
@@ -95,7 +97,8 @@ inline void stageBallistics (Channel& a, Channel& b, const double* targetA, cons
     const LaneUnits& lanes = l.lanes;
     const LaneConfig& config = l.config;
     LaneState& state = l.state;
-    Run runA, runB;
+    RunArrays arraysA, arraysB;
+    const Run runA = arraysA.run(), runB = arraysB.run();
     const RunPair r { runA, runB };
     for (auto [unit, target, run] : { std::tuple { &l.unitA, targetA, &runA }, std::tuple { &l.unitB, targetB, &runB } })
     {
@@ -123,8 +126,8 @@ inline void stageBallistics (Channel& a, Channel& b, const double* targetA, cons
 // state, and a run holding the reductions and `signal` in the array `into` names.
 struct MonoColour
 {
-    MonoColour (Channel& c, const double* reduction, const double* signal, double (Run::*into)[kRunLength], int n)
-        : lanes (c), config (lanes.config.colour), state (lanes.state.colour)
+    MonoColour (Channel& c, const double* reduction, const double* signal, double* Run::* into, int n)
+        : lanes (c), config (lanes.config.colour), state (lanes.state.colour), run (arrays.run())
     {
         copyRun (reduction, run.reduction, n);
         copyRun (signal, run.*into, n);
@@ -135,7 +138,8 @@ struct MonoColour
     StageLanes lanes;
     const ColourConfig& config;
     ColourState& state;
-    Run run;
+    RunArrays arrays {};
+    const Run run;
 };
 
 inline void stageColour (Channel& c, const double* y, const double* reduction, double* shaped, int n)

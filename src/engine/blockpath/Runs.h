@@ -2,6 +2,8 @@
 
 #include "engine/IsaNamespace.h"
 
+#include <cstddef>
+
 // The run length of the block path, and the arrays one unit's signals fill over one run.
 // Like every header of the block path, for its sources alone (one per instruction set): the code
 // is in that set's namespace and internal to the source.
@@ -22,23 +24,60 @@ constexpr int kRunLength = 256;
 // n rounded up to a whole group of four, as the element-wise passes compute them.
 inline int roundedUp (int n) { return (n + 3) & ~3; }
 
-// One unit's signals over one run of samples.
+// One unit's signals over one run of samples, each in an array of kRunLength doubles aligned to 32
+// bytes: views, so that the arrays can be laid out by how long each signal lives.
 struct Run
 {
-    alignas (32) double audio[kRunLength];     // after the input gain and the audio high-pass
-    alignas (32) double level[kRunLength];     // linked detector signal or mean square (unless plain), then target
-    alignas (32) double attack[kRunLength];    // opto attack coefficients
+    double* audio;     // after the input gain and the audio high-pass
+    double* level;     // linked detector signal or mean square (unless plain), then target
+    double* attack;    // opto attack coefficients
+    double* reduction;
+    double* y;         // gain-reduced audio
+    double* shaped;    // colour circuit output
+    double* blend;     // bypass gain times smoothed mix
+};
+
+// Arrays for all of one run's signals, where a stage runs on its own.
+struct RunArrays
+{
+    alignas (32) double audio[kRunLength];
+    alignas (32) double level[kRunLength];
+    alignas (32) double attack[kRunLength];
     alignas (32) double reduction[kRunLength];
-    alignas (32) double y[kRunLength];         // gain-reduced audio
-    alignas (32) double shaped[kRunLength];    // colour circuit output
-    alignas (32) double blend[kRunLength];     // bypass gain times smoothed mix
+    alignas (32) double y[kRunLength];
+    alignas (32) double shaped[kRunLength];
+    alignas (32) double blend[kRunLength];
+
+    Run run() { return { audio, level, attack, reduction, y, shaped, blend }; }
+};
+
+// One unit's arrays for the runs in flight in the pipeline (see runPipeline), where run k is detected
+// in round k, followed in round k + 1 and coloured in round k + 2. The detector's signals are read
+// only in the round after, the ballistics' and colour shaping's only in the round after theirs, and
+// the blend within its own: two sets of each, taken by the run's parity, and one blend hold every
+// signal as long as it is read, in 13 arrays instead of three runs' 21.
+struct RunsInFlight
+{
+    enum { audio, level, attack, detected };
+    enum { reduction, y, shaped, followed };
+
+    alignas (32) double detector[2][detected][kRunLength];
+    alignas (32) double ballistics[2][followed][kRunLength];
+    alignas (32) double blend[kRunLength];
+
+    Run run (size_t k)
+    {
+        auto& d = detector[k % 2];
+        auto& b = ballistics[k % 2];
+        return { d[audio], d[level], d[attack], b[reduction], b[y], b[shaped], blend };
+    }
 };
 
 // The runs of both lanes that one stage works on (the same run twice on a mono track).
 struct RunPair
 {
-    Run& a;
-    Run& b;
+    Run a;
+    Run b;
 };
 
 } // namespace

@@ -67,7 +67,7 @@ void mixDownsampled (const LaneUnits& l, RunPair r, const float* dryA, const flo
 
 // The static curve's targets of a run into its levels, from the detector values in `detected`
 // (which may be the levels themselves), and the opto's attack coefficients for them.
-inline void targetsOf (const Unit& unit, const double* detected, Run& run, int n)
+inline void targetsOf (const Unit& unit, const double* detected, const Run& run, int n)
 {
     if (! unit.measures)
     {
@@ -87,14 +87,13 @@ void runPipeline (const LaneUnits& lanes, const LaneConfig& k, LaneState& state,
     const int unitCount = stereo ? 2 : 1;
     const Inputs<Sample> in (streams, stereo);
 
-    // Three runs in flight, on the stack (seven arrays of kRunLength doubles each, for both lanes); on
-    // a mono track lane B reads and writes lane A's arrays.
-    Run runsA[3];
-    Run runsB[3];
+    // The runs in flight, on the stack (13 arrays of kRunLength doubles for each lane); on a mono
+    // track lane B reads and writes lane A's arrays.
+    RunsInFlight runsA, runsB;
     // Round r's runs: the one it detects (behind = 0), follows (1) or colours (2).
     auto runs = [&] (size_t r, size_t behind) {
-        const size_t slot = (r + 3 - behind) % 3;
-        return RunPair { runsA[slot], stereo ? runsB[slot] : runsA[slot] };
+        const size_t k = r - behind;
+        return RunPair { runsA.run (k), stereo ? runsB.run (k) : runsA.run (k) };
     };
 
     const size_t total = streams.numSamples;
@@ -162,9 +161,9 @@ void runPipeline (const LaneUnits& lanes, const LaneConfig& k, LaneState& state,
         for (int u = 0; u < unitCount; ++u)
         {
             const Unit& unit = *units[u];
-            Run& run = u == 0 ? det.a : det.b;
-            Run& folRun = u == 0 ? fol.a : fol.b;
-            Run& colRun = u == 0 ? col.a : col.b;
+            const Run& run = u == 0 ? det.a : det.b;
+            const Run& folRun = u == 0 ? fol.a : fol.b;
+            const Run& colRun = u == 0 ? col.a : col.b;
 
             if (detecting)
             {
