@@ -17,7 +17,7 @@ namespace
 // Samples per run of the block path: long enough that each stage's loop spends little on setting
 // out and the block on filling and draining the pipeline of runs. 256 beat 128 by 2-4 % at host
 // blocks of 128 to 512 samples, and ran as fast at 64 and 1024, though the arrays one round works
-// on (about 40 KiB) then spill from the first-level cache into the second: the loops stream through
+// on (about 50 KiB) then spill from the first-level cache into the second: the loops stream through
 // them in order.
 constexpr int kRunLength = 256;
 
