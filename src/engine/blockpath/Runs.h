@@ -53,23 +53,23 @@ struct RunArrays
 
 // One unit's arrays for the runs in flight in the pipeline (see runPipeline), where run k is detected
 // in round k, followed in round k + 1 and coloured in round k + 2. The detector's signals are read
-// only in the round after, the ballistics' and colour shaping's only in the round after theirs, and
-// the blend within its own: two sets of each, taken by the run's parity, and one blend hold every
-// signal as long as it is read, in 13 arrays instead of three runs' 21.
+// only in the round after theirs, the ballistics' and colour shaping's likewise, and the blend within
+// its own round: two sets of each group, taken by the run's parity, and one blend hold every signal
+// as long as it is read.
 struct RunsInFlight
 {
-    enum { audio, level, attack, detected };
-    enum { reduction, y, shaped, followed };
+    enum { audio, level, attack, kDetectedSignals };
+    enum { reduction, y, shaped, kFollowedSignals };
 
-    alignas (32) double detector[2][detected][kRunLength];
-    alignas (32) double ballistics[2][followed][kRunLength];
+    alignas (32) double detected[2][kDetectedSignals][kRunLength];
+    alignas (32) double followed[2][kFollowedSignals][kRunLength];
     alignas (32) double blend[kRunLength];
 
     Run run (size_t k)
     {
-        auto& d = detector[k % 2];
-        auto& b = ballistics[k % 2];
-        return { d[audio], d[level], d[attack], b[reduction], b[y], b[shaped], blend };
+        auto& d = detected[k % 2];
+        auto& f = followed[k % 2];
+        return { d[audio], d[level], d[attack], f[reduction], f[y], f[shaped], blend };
     }
 };
 
